@@ -21,4 +21,8 @@ qorinspy_host_test(focus_presenter_test tests/core/focus_presenter_test.cpp)
 qorinspy_host_test(worker_loop_test tests/core/worker_loop_test.cpp)
 qorinspy_host_test(text_builder_test tests/support/text_builder_test.cpp)
 qorinspy_host_test(join_lines_test tests/ui/join_lines_test.cpp)
-qorinspy_host_test(fatal_error_test tests/toolkit/fatal_error_test.cpp)
+qorinspy_host_test(fatal_error_test tests/platform/fatal_error_test.cpp)
+qorinspy_host_test(fatal_error_box_test tests/toolkit/fatal_error_box_test.cpp)
+
+# The layers only point down: ui -> core -> toolkit -> support -> platform.
+add_test(NAME include_layers COMMAND bash ${CMAKE_SOURCE_DIR}/tests/layers/check_layers.sh ${CMAKE_SOURCE_DIR}/src)

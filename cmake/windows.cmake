@@ -4,13 +4,23 @@
 # The system side: routine binding, the Win32 platform and our toolkit. It
 # goes into the same archive as the logic, which calls back into it (captions,
 # the fatal box): one archive lets the linker resolve both directions.
-target_sources(qorinspy_logic PRIVATE
+set(QORINSPY_SYSTEM_SOURCES
   src/platform/routine_binding.cpp
   src/platform/win32_api.cpp
   src/platform/desktop_platform_win32.cpp
-  src/toolkit/program_lifecycle.cpp
+  src/toolkit/ui_thread.cpp
+  src/toolkit/label_captions.cpp
+  src/toolkit/program_end.cpp
   src/toolkit/window_builder.cpp
   src/toolkit/clipboard.cpp)
+target_sources(qorinspy_logic PRIVATE ${QORINSPY_SYSTEM_SOURCES})
+
+# The same library with the test build's observation points (test_hooks.h).
+add_library(qorinspy_logic_test STATIC ${QORINSPY_LOGIC_SOURCES} ${QORINSPY_SYSTEM_SOURCES}
+  src/support/test_hooks.cpp)
+target_include_directories(qorinspy_logic_test PUBLIC src)
+target_compile_definitions(qorinspy_logic_test PUBLIC QORINSPY_TEST_BUILD)
+target_link_libraries(qorinspy_logic_test PUBLIC Threads::Threads)
 
 set(QORINSPY_PROGRAM_SOURCES
   src/toolkit/entry.cpp
@@ -26,9 +36,8 @@ if(NOT MSVC)
 endif()
 
 # The same program with observation points for the end-to-end tests.
-add_executable(QorinSPY_test WIN32 ${QORINSPY_PROGRAM_SOURCES} src/ui/test_hooks.cpp)
-target_compile_definitions(QorinSPY_test PRIVATE QORINSPY_TEST_BUILD)
-target_link_libraries(QorinSPY_test PRIVATE qorinspy_logic)
+add_executable(QorinSPY_test WIN32 ${QORINSPY_PROGRAM_SOURCES})
+target_link_libraries(QorinSPY_test PRIVATE qorinspy_logic_test)
 
 set_target_properties(QorinSPY QorinSPY_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 

@@ -20,17 +20,17 @@ std::int64_t EpochMillis() { return EpochMillisFromFileTime(platform::GetSystemT
 
 void PacedWait(std::int32_t ms) {
     const std::int64_t dueTime = static_cast<std::int64_t>(static_cast<double>(ms) * kDueTimeFactor);
-    platform::Handle timer = platform::CreateWaitableTimerA(nullptr, false, nullptr);
-    if (timer == nullptr) {
-        // Without a timer the wait below would fail at once and spin; a plain
-        // sleep still gives the callers their pace.
+    platform::OwnedHandle timer(platform::CreateWaitableTimerA(nullptr, false, nullptr));
+    // Without a timer, or with one that was never armed, the wait below would
+    // spin or never end; a plain sleep still gives the callers their pace.
+    if (!timer || !platform::SetWaitableTimer(timer.get(), dueTime, 0)) {
         platform::Sleep(static_cast<std::uint32_t>(ms));
         return;
     }
-    platform::SetWaitableTimer(timer, dueTime, 0);
+    const platform::Handle handles[] = {timer.get()};
     for (;;) {
         const std::uint32_t result =
-            platform::MsgWaitForMultipleObjects(1, &timer, false, platform::kInfinite, kWakeMask);
+            platform::MsgWaitForMultipleObjects(1, handles, false, platform::kInfinite, kWakeMask);
         if (result == platform::kWaitObject0) break;
         if (result == platform::kWaitFailed) {
             platform::Sleep(static_cast<std::uint32_t>(ms));  // same reason as above
@@ -38,5 +38,4 @@ void PacedWait(std::int32_t ms) {
         }
         DispatchPendingMessages();
     }
-    platform::CloseHandle(timer);
 }

@@ -1,8 +1,10 @@
 #include "core/focus_data.h"
 
 #include <charconv>
+#include <utility>
 
-#include "toolkit/fatal_error.h"
+#include "platform/fatal_error.h"
+#include "support/test_hooks.h"
 
 FocusRecord* CurrentFocus = nullptr;
 RecordQueue* PendingQueue = nullptr;
@@ -29,27 +31,53 @@ void RecordQueue::RemoveFirst() {
     if (!records_.empty()) records_.pop_front();
 }
 
-void LineLog::AppendLine(const Text& line) {
-    Text copy = line;
-    std::lock_guard<std::recursive_mutex> hold(lock_);
-    lines_.push_back(std::move(copy));
+const Text& LogSnapshot::LineAt(std::size_t position) const {
+    if (position < 1) FatalRuntimeErrorNumbered(4, "数组成员引用下标必须大于等于1");
+    if (position > count_) FatalRuntimeErrorNumbered(1, "数组成员引用下标超出定义范围");
+    return *lines_[position - 1];
 }
 
+void LineLog::AppendLine(const Text& line) {
+    if (TestFailsLogLineCopy()) FatalOutOfMemory(line.size() + 1);
+    LogLine copy = std::allocate_shared<Text>(FatalAllocator<Text>(), line);  // before the lock
+    LogLine pushedOut;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        const std::size_t capacity = static_cast<std::size_t>(ActivityLogLimit);
+        if (count_ == capacity) {
+            pushedOut = std::move(lines_[first_]);
+            first_ = (first_ + 1) % capacity;
+            --count_;
+        }
+        lines_[(first_ + count_) % capacity] = std::move(copy);
+        ++count_;
+    }
+}  // a pushed-out line is freed here, after the lock
+
 std::size_t LineLog::Count() const {
-    std::lock_guard<std::recursive_mutex> hold(lock_);
-    return lines_.size();
+    std::lock_guard<std::mutex> hold(lock_);
+    return count_;
 }
 
 void LineLog::RemoveFirst() {
-    std::lock_guard<std::recursive_mutex> hold(lock_);
-    if (!lines_.empty()) lines_.pop_front();
+    LogLine removed;
+    std::lock_guard<std::mutex> hold(lock_);
+    if (count_ == 0) return;
+    removed = std::move(lines_[first_]);
+    first_ = (first_ + 1) % static_cast<std::size_t>(ActivityLogLimit);
+    --count_;
 }
 
-Text LineLog::LineAt(std::size_t position) const {
-    std::lock_guard<std::recursive_mutex> hold(lock_);
-    if (position < 1) FatalRuntimeErrorNumbered(4, "数组成员引用下标必须大于等于1");
-    if (position > lines_.size()) FatalRuntimeErrorNumbered(1, "数组成员引用下标超出定义范围");
-    return lines_[position - 1];
+Text LineLog::LineAt(std::size_t position) const { return Snapshot().LineAt(position); }
+
+LogSnapshot LineLog::Snapshot() const {
+    LogSnapshot snapshot;
+    std::lock_guard<std::mutex> hold(lock_);
+    for (std::size_t i = 0; i < count_; ++i) {
+        snapshot.lines_[i] = lines_[(first_ + i) % static_cast<std::size_t>(ActivityLogLimit)];
+    }
+    snapshot.count_ = count_;
+    return snapshot;
 }
 
 void CreateFocusData() {
@@ -66,7 +94,6 @@ void ReleaseFocusData() {
     DeleteObject(PendingQueue);
     PendingQueue = nullptr;
 }
-
 Text FormatHandle(std::uint32_t handle) {
     char digits[16];
     const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<std::int32_t>(handle)).ptr;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 #include "support/owned_memory.h"
@@ -34,23 +35,41 @@ private:
     Sequence<FocusRecord> records_;
 };
 
-// The history as lines, oldest first. Each operation is whole by itself; a
-// caller that needs several to appear as one (append then trim, or reading
-// every line) holds the log across them: it is lockable, and re-entrant.
-// The position guards are fatal errors; holding the log makes them unreachable.
+// A line of the log. Never changed once made, so the log and a snapshot of
+// it can share it; the last one to let go frees it.
+using LogLine = std::shared_ptr<const Text>;
+
+// The log's lines as they stood at one moment, oldest first.
+class LogSnapshot {
+public:
+    std::size_t Count() const { return count_; }
+    // 1 = the oldest line. A position outside 1..Count() is a fatal error.
+    const Text& LineAt(std::size_t position) const;
+
+private:
+    friend class LineLog;
+    LogLine lines_[ActivityLogLimit];
+    std::size_t count_ = 0;
+};
+
+// The history: at most ActivityLogLimit lines, oldest first; appending to a
+// full log pushes its oldest line out in the same step, so no reader ever sees
+// one line too many. Each operation is whole; the UI thread takes the same
+// lock for its snapshot, so nothing under it allocates or can fail: copies are
+// made before the lock is taken, and lines leave it only after.
 class LineLog {
 public:
     void AppendLine(const Text& line);
     std::size_t Count() const;
-    void RemoveFirst();                         // an empty log stays unchanged
-    Text LineAt(std::size_t position) const;    // 1 = the oldest line
-
-    void lock() const { lock_.lock(); }
-    void unlock() const { lock_.unlock(); }
+    void RemoveFirst();                       // an empty log stays unchanged
+    Text LineAt(std::size_t position) const;  // 1 = the oldest line
+    LogSnapshot Snapshot() const;
 
 private:
-    mutable std::recursive_mutex lock_;
-    Sequence<Text> lines_;
+    mutable std::mutex lock_;
+    LogLine lines_[ActivityLogLimit];  // a ring: the oldest at first_
+    std::size_t first_ = 0;
+    std::size_t count_ = 0;
 };
 
 // The three shared objects, alive from CreateFocusData to ReleaseFocusData.

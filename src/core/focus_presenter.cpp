@@ -1,12 +1,8 @@
 #include "core/focus_presenter.h"
 
-#include <mutex>
-
 #include "core/clock.h"
 #include "core/focus_data.h"
 #include "core/worker_loop.h"
-#include "toolkit/toolkit.h"
-#include "ui/main_window_controls.h"
 
 namespace {
 constexpr int kPaceMs = 50;
@@ -16,18 +12,13 @@ void FocusPresenterTurn() {
     if (PendingQueue->Count() == 0) return;
     const FocusRecord record = PendingQueue->First();  // stays queued while it is shown
 
-    SetLabelCaption(标签_句柄, FormatHandle(record.handle).c_str());
-    SetLabelCaption(标签_类名, record.className.c_str());
-    SetLabelCaption(标签_名称, record.title.c_str());
-    SetLabelCaption(标签_路径, record.programPath.c_str());
+    SetLabelCaption(FocusLabels.handle, FormatHandle(record.handle).c_str());
+    SetLabelCaption(FocusLabels.className, record.className.c_str());
+    SetLabelCaption(FocusLabels.title, record.title.c_str());
+    SetLabelCaption(FocusLabels.programPath, record.programPath.c_str());
 
-    const Text line = FormatLogLine(record);
-    {
-        // Held across append and trim, so a reader never sees 21 lines.
-        std::lock_guard<LineLog> hold(*ActivityLog);
-        ActivityLog->AppendLine(line);
-        if (ActivityLog->Count() > static_cast<std::size_t>(ActivityLogLimit)) ActivityLog->RemoveFirst();
-    }
+    // A full log pushes its oldest line out in the same step: never more than 20.
+    ActivityLog->AppendLine(FormatLogLine(record));
     PendingQueue->RemoveFirst();
 }
 

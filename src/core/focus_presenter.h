@@ -3,5 +3,17 @@
 // the record leaves the queue last.
 #pragma once
 
+#include "toolkit/toolkit.h"
+
 void FocusPresenter();      // the thread's body; loops until the program ends
 void FocusPresenterTurn();  // one turn, without the wait
+
+// The four value labels the presenter fills, in the order it fills them. The
+// presenter does not know the window: the window's layout provides them.
+struct FocusValueLabels {
+    ControlId handle;
+    ControlId className;
+    ControlId title;
+    ControlId programPath;
+};
+extern const FocusValueLabels FocusLabels;

@@ -1,16 +1,20 @@
 #include "core/worker_loop.h"
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <mutex>
+
+#include "toolkit/toolkit.h"
 
 namespace {
 // Never destroyed before the workers: the process ends with them still alive.
 std::mutex g_lock;
-std::condition_variable g_allLeft;
 int g_inLoop = 0;
 std::atomic<bool> g_stopRequested{false};
+
+bool AllWorkersLeft() {
+    std::lock_guard<std::mutex> hold(g_lock);
+    return g_inLoop == 0;
+}
 }  // namespace
 
 WorkerLoop::WorkerLoop() {
@@ -22,13 +26,14 @@ WorkerLoop::WorkerLoop() {
 WorkerLoop::~WorkerLoop() {
     if (!entered_) return;
     std::lock_guard<std::mutex> hold(g_lock);
-    if (--g_inLoop == 0) g_allLeft.notify_all();
+    --g_inLoop;
 }
 
 bool WorkerLoop::Continue() const { return entered_ && !g_stopRequested.load(); }
 
 bool StopWorkers(int boundMs) {
-    std::unique_lock<std::mutex> hold(g_lock);
     g_stopRequested.store(true);
-    return g_allLeft.wait_for(hold, std::chrono::milliseconds(boundMs), [] { return g_inLoop == 0; });
+    // A worker's turn may be waiting on this thread (a window's title is read
+    // by a message sent to the thread that owns the window): keep answering.
+    return WaitServingSentMessages(AllWorkersLeft, boundMs);
 }

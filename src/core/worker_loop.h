@@ -18,5 +18,6 @@ private:
 };
 
 // Asks every worker to leave its loop and waits up to boundMs for all to have
-// left. True when none is left in a loop; false when one did not come to rest.
+// left, answering messages sent to the calling thread meanwhile. True when
+// none is left in a loop; false when one did not come to rest.
 bool StopWorkers(int boundMs);

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "toolkit/fatal_error.h"
+#include "platform/fatal_error.h"
 
 // LoadLibraryA, GetProcAddress and FreeLibrary are imported when the program
 // loads: binding stands on them, so they cannot be bound themselves.

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "toolkit/fatal_error.h"
+#include "platform/fatal_error.h"
 
 template <typename T>
 struct FatalAllocator {

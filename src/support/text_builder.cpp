@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "platform/desktop_platform.h"
-#include "toolkit/fatal_error.h"
+#include "platform/fatal_error.h"
 
 namespace {
 constexpr int kAllocationAttempts = 100;

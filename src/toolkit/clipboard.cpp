@@ -7,7 +7,7 @@
 namespace {
 
 constexpr int kOpenAttempts = 50;  // with the pause below: about one second in all
-constexpr DWORD kOpenPauseMs = 20;
+constexpr int kOpenPauseMs = 20;
 
 // An open clipboard, closed once.
 class OpenClipboardSession {
@@ -63,6 +63,6 @@ bool PutTextOnClipboard(const char* text) {
             return true;
         }
         if (attempt == kOpenAttempts) return false;
-        win32::Sleep(kOpenPauseMs);
+        WaitServingSentMessages(nullptr, kOpenPauseMs);  // a worker may be waiting on this thread
     }
 }

@@ -3,6 +3,10 @@
 // loop, hands captions set on other threads to the UI thread, keeps the exit
 // routines and ends the program. Portable types only, so that the host build
 // can fake the few operations the workers call.
+//
+// Anything on the desktop can find our windows and post or send them any
+// message. No message carries a pointer or an order: what other threads hand
+// to the UI thread waits inside the toolkit, and a message only says "look".
 #pragma once
 
 #include <cstdint>
@@ -28,19 +32,26 @@ struct WindowLayout {
     const ControlLayout* controls;
     int controlCount;
     void (*created)();           // raised once the controls exist, before the first show
-    void (*clicked)(ControlId);  // a button was clicked
+    void (*clicked)(ControlId);  // a button was clicked; never while a click is handled
 };
 
-// --- Used by the workers (and faked on the host) ---
+// --- Used by the workers and by core (and faked on the host) ---
 
-// Gives a label its text (null = empty). From a worker thread the text is
-// copied and handed to the UI thread, never waited on; once the window is
-// gone, or the end of the program is under way, it is dropped.
+// Gives a label its text (null = empty). From another thread the text waits
+// in the label's slot (the latest wins) until the UI thread applies it; the
+// caller never waits. Once the window is gone, or the end of the program is
+// under way, it is dropped.
 void SetLabelCaption(ControlId label, const char* text);
 
 // Dispatches the messages waiting in the calling thread's queue, leaving
 // WM_QUIT in place. Never waits.
 void DispatchPendingMessages();
+
+// Waits until done() (polled; null: never) or boundMs have passed, answering
+// the messages other threads send to the calling thread meanwhile, and
+// nothing else. True when done() became true, or after the full pause when
+// done is null. For a UI thread that must wait: a worker may be waiting on it.
+bool WaitServingSentMessages(bool (*done)(), int boundMs);
 
 // --- Used by start-up, the window and the command (Windows only) ---
 
@@ -50,18 +61,24 @@ void InitialiseToolkit();  // the calling thread becomes the UI thread
 // error "载入启动窗口失败" (does not return).
 void LoadWindow(const WindowLayout& layout);
 
-// Dispatches the UI thread's messages until the quit message; returns at
-// once when no window is loaded. The quit is posted once the window is gone.
+// Dispatches the UI thread's messages until the toolkit's own quit, which it
+// posts once the window is gone; returns at once when no window is loaded.
 void RunMessageLoop();
 
 std::uintptr_t NativeWindowHandle();  // HWND of the loaded window; 0 = none
-std::uintptr_t HiddenWindowHandle();  // the toolkit's own window on the UI thread
+
+// A modal message box; the answer as MessageBoxA gives it (0: no box). When
+// it closes, the foreground goes back to the window that held it before the
+// box, so that the program's own window never keeps it.
+int ShowModalBox(std::uintptr_t owner, const char* text, const char* caption, std::uint32_t style);
 
 void RegisterExitRoutine(void (*routine)());
 
-// Runs the exit routines on the UI thread, releases the toolkit and ends the
-// process with exitCode. From another thread the request goes to the UI
-// thread and the caller waits.
+// Ends the program with exitCode: the exit routines run on the UI thread,
+// then the toolkit is released and the process ends. The first end wins, from
+// whichever thread: a later request waits for it, and after a fatal runtime
+// error no other end runs at all. From another thread the request goes to the
+// UI thread and the caller waits.
 [[noreturn]] void EndProgram(int exitCode);
 
 // For an exit routine that could not bring every worker to rest: the bound

@@ -6,26 +6,33 @@
 
 #include "toolkit/toolkit.h"
 
-// Private messages of the toolkit's hidden window, all in one place.
+// Private messages of the toolkit's hidden window, all in one place. They
+// carry nothing: each only tells the UI thread to look at state the toolkit
+// keeps, so a forged or repeated one finds nothing to do.
 enum ToolkitMessage : UINT {
-    kMessageSetCaption = WM_APP + 1,  // wParam: label id, lParam: Text* the receiver frees
-    kMessageEndProgram = WM_APP + 2,  // wParam: exit code
+    kMessageCaptionsWaiting = WM_APP + 1,  // captions wait in their slots
+    kMessageEndRequested = WM_APP + 2,     // another thread has claimed the end
 };
 
 namespace toolkit_internal {
 
+// UI thread (ui_thread.cpp).
 bool OnUiThread();
-bool CleanUpUnderway();
 HWND HiddenWindow();
+void DestroyHiddenWindow();
 HINSTANCE Instance();
 
 // Window side (window_builder.cpp), UI thread only.
 HWND MainWindow();
 void ApplyLabelCaption(ControlId label, const char* text);
 bool HandleWindowKey(const MSG& message);  // true when the key was the window's own (Esc)
+void OnMainWindowGone();                   // ui_thread.cpp: the loop's quit
 
-// Lifecycle side (program_lifecycle.cpp).
-void OnMainWindowGone();
-int QuitCode();
+// Captions from other threads (label_captions.cpp).
+void ApplyWaitingCaptions();
+
+// The end (program_end.cpp).
+bool EndUnderway();  // an end has been claimed: the toolkit raises no more events
+void CarryOutRequestedEnd();
 
 }  // namespace toolkit_internal

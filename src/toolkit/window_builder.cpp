@@ -1,14 +1,17 @@
 // Builds the program's one window from its layout, with self-painting labels
-// and native buttons, and keeps the labels' texts. UI thread only.
+// and native buttons, keeps the labels' texts, and keeps the window out of
+// the activation: it is moved by its title bar without ever being activated.
+// UI thread only.
+#include "platform/fatal_error.h"
 #include "platform/win32_api.h"
 #include "support/owned_memory.h"
-#include "toolkit/fatal_error.h"
 #include "toolkit/toolkit_internal.h"
 
 namespace {
 
 const char* const kLabelClassName = "QorinSPY.Label";
-constexpr UINT kLabelTextFormat = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;  // 0x0124
+// Left, vertically centred, one line, "&" shown as itself: 0x0824.
+constexpr UINT kLabelTextFormat = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
 constexpr DWORD kLabelStyle = WS_CHILD | WS_CLIPSIBLINGS;
 constexpr int kMaxControls = 16;
 
@@ -19,10 +22,21 @@ struct LoadedControl {
     Text caption;
 };
 
+// A drag of the window by its title bar, done here rather than by the
+// system's move loop, which activates the window it moves.
+struct CaptionDrag {
+    bool active = false;
+    POINT grabbedAt{};      // cursor, screen coordinates
+    POINT windowAtGrab{};   // the window's top left then
+};
+
 const WindowLayout* g_layout = nullptr;
 HWND g_mainWindow = nullptr;
 LoadedControl g_controls[kMaxControls];
 int g_controlCount = 0;
+bool g_closing = false;       // our own close destroys the window
+bool g_handlingClick = false;  // a clicked handler runs (its boxes dispatch messages)
+CaptionDrag g_drag;
 
 LoadedControl* ControlByWindow(HWND window) {
     for (int i = 0; i < g_controlCount; ++i) {
@@ -33,9 +47,7 @@ LoadedControl* ControlByWindow(HWND window) {
 
 HFONT GuiFont() { return static_cast<HFONT>(win32::GetStockObject(DEFAULT_GUI_FONT)); }
 
-void PaintLabel(HWND window) {
-    PAINTSTRUCT paint;
-    HDC dc = win32::BeginPaint(window, &paint);
+void DrawLabel(HWND window, HDC dc) {
     RECT area;
     win32::GetClientRect(window, &area);
     win32::FillRect(dc, &area, win32::GetSysColorBrush(COLOR_BTNFACE));
@@ -47,19 +59,62 @@ void PaintLabel(HWND window) {
         win32::DrawTextA(dc, label->caption.c_str(), -1, &area, kLabelTextFormat);
         win32::SelectObject(dc, previousFont);
     }
-    win32::EndPaint(window, &paint);
 }
 
 LRESULT CALLBACK LabelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_ERASEBKGND:
         return 1;  // the paint fills the whole label
-    case WM_PAINT:
-        PaintLabel(window);
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        HDC dc = win32::BeginPaint(window, &paint);
+        DrawLabel(window, dc);
+        win32::EndPaint(window, &paint);
+        return 0;
+    }
+    case WM_PRINTCLIENT:  // a handle that is no device context only makes the drawing fail
+        DrawLabel(window, reinterpret_cast<HDC>(wParam));
         return 0;
     default:
         return win32::DefWindowProcA(window, message, wParam, lParam);
     }
+}
+
+// A click counts only when it comes from one of our buttons, on an enabled
+// window (a box of ours disables it), while no end is under way and no other
+// click is being handled: the command runs once at a time.
+void RaiseClicked(HWND window, ControlId id, HWND source) {
+    if (toolkit_internal::EndUnderway() || g_handlingClick || !win32::IsWindowEnabled(window) ||
+        g_layout == nullptr || g_layout->clicked == nullptr) {
+        return;
+    }
+    const LoadedControl* control = ControlByWindow(source);
+    if (control == nullptr || control->kind != ControlKind::Button || control->id != id) return;
+    g_handlingClick = true;
+    g_layout->clicked(id);
+    g_handlingClick = false;
+}
+
+void StartCaptionDrag(HWND window) {
+    RECT outer;
+    if (!win32::GetCursorPos(&g_drag.grabbedAt) || !win32::GetWindowRect(window, &outer)) return;
+    g_drag.windowAtGrab = {outer.left, outer.top};
+    g_drag.active = true;
+    win32::SetCapture(window);
+}
+
+void FollowCaptionDrag(HWND window) {
+    POINT cursor;
+    if (!win32::GetCursorPos(&cursor)) return;
+    win32::SetWindowPos(window, nullptr, g_drag.windowAtGrab.x + cursor.x - g_drag.grabbedAt.x,
+                        g_drag.windowAtGrab.y + cursor.y - g_drag.grabbedAt.y, 0, 0,
+                        SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void EndCaptionDrag() {
+    if (!g_drag.active) return;
+    g_drag.active = false;
+    win32::ReleaseCapture();
 }
 
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -68,6 +123,37 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         // The window never takes the activation, not even on a click: the
         // extended style alone does not stop every system from activating it.
         return MA_NOACTIVATE;
+    case WM_NCLBUTTONDOWN:
+        if (wParam != HTCAPTION) break;
+        StartCaptionDrag(window);
+        return 0;
+    case WM_NCLBUTTONDBLCLK:
+        if (wParam == HTCAPTION) return 0;  // no maximise box: nothing to toggle
+        break;
+    case WM_MOUSEMOVE:
+        if (!g_drag.active) break;
+        FollowCaptionDrag(window);
+        return 0;
+    case WM_LBUTTONUP:
+    case WM_NCLBUTTONUP:
+        if (!g_drag.active) break;
+        EndCaptionDrag();
+        return 0;
+    case WM_CAPTURECHANGED:
+        g_drag.active = false;
+        return 0;
+    case WM_SYSCOMMAND:
+        // Minimised and restored without taking the activation, and without
+        // handing it to some other window either.
+        if ((wParam & 0xFFF0) == SC_MINIMIZE) {
+            win32::ShowWindow(window, SW_SHOWMINNOACTIVE);
+            return 0;
+        }
+        if ((wParam & 0xFFF0) == SC_RESTORE && win32::IsIconic(window)) {
+            win32::ShowWindow(window, SW_SHOWNOACTIVATE);
+            return 0;
+        }
+        break;
     case WM_ERASEBKGND: {
         RECT area;
         win32::GetClientRect(window, &area);
@@ -75,19 +161,27 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         return 1;
     }
     case WM_COMMAND:
-        if (HIWORD(wParam) == BN_CLICKED && lParam != 0 && !toolkit_internal::CleanUpUnderway() &&
-            g_layout != nullptr && g_layout->clicked != nullptr) {
-            g_layout->clicked(static_cast<ControlId>(LOWORD(wParam)));
+        if (HIWORD(wParam) == BN_CLICKED) {
+            RaiseClicked(window, static_cast<ControlId>(LOWORD(wParam)), reinterpret_cast<HWND>(lParam));
         }
         return 0;
+    case WM_CLOSE:
+        // The user's close: never once the program ends, nor while a box of
+        // ours has the window disabled (no user can reach it then).
+        if (toolkit_internal::EndUnderway() || !win32::IsWindowEnabled(window)) return 0;
+        g_closing = true;
+        win32::DestroyWindow(window);
+        return 0;
     case WM_DESTROY:
+        if (!g_closing) return 0;  // not ours: the window is not going away
         g_mainWindow = nullptr;
         g_controlCount = 0;
         toolkit_internal::OnMainWindowGone();
         return 0;
     default:
-        return win32::DefWindowProcA(window, message, wParam, lParam);
+        break;
     }
+    return win32::DefWindowProcA(window, message, wParam, lParam);
 }
 
 bool RegisterClassOnce(const char* name, WNDPROC procedure, UINT style) {
@@ -116,6 +210,20 @@ HWND CreateControl(const ControlLayout& control) {
         win32::SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(GuiFont()), FALSE);
     }
     return window;
+}
+
+// Each size from the icon group for what it is, not one scaled by the system.
+void SetIcons(const char* iconGroup) {
+    const struct {
+        WPARAM which;
+        int widthMetric, heightMetric;
+    } sizes[] = {{ICON_BIG, SM_CXICON, SM_CYICON}, {ICON_SMALL, SM_CXSMICON, SM_CYSMICON}};
+    for (const auto& size : sizes) {
+        HANDLE icon = win32::LoadImageA(toolkit_internal::Instance(), iconGroup, IMAGE_ICON,
+                                        win32::GetSystemMetrics(size.widthMetric),
+                                        win32::GetSystemMetrics(size.heightMetric), LR_DEFAULTCOLOR);
+        win32::SendMessageA(g_mainWindow, WM_SETICON, size.which, reinterpret_cast<LPARAM>(icon));
+    }
 }
 
 [[noreturn]] void LoadFailed() { FatalRuntimeError("载入启动窗口失败"); }
@@ -149,6 +257,21 @@ bool HandleWindowKey(const MSG& message) {
 
 std::uintptr_t NativeWindowHandle() { return reinterpret_cast<std::uintptr_t>(g_mainWindow); }
 
+int ShowModalBox(std::uintptr_t owner, const char* text, const char* caption, std::uint32_t style) {
+    HWND before = win32::GetForegroundWindow();
+    const int answer = win32::MessageBoxA(reinterpret_cast<HWND>(owner), text, caption, style);
+    // Closing a box hands the activation to its owner, our window. It held the
+    // foreground through the box, so it may hand it back to the user's window.
+    HWND now = win32::GetForegroundWindow();
+    DWORD nowProcess = 0;
+    if (now != nullptr) win32::GetWindowThreadProcessId(now, &nowProcess);
+    if (before != nullptr && now != before && win32::IsWindow(before) &&
+        (now == nullptr || nowProcess == win32::GetCurrentProcessId())) {
+        win32::SetForegroundWindow(before);
+    }
+    return answer;
+}
+
 void LoadWindow(const WindowLayout& layout) {
     g_layout = &layout;
     if (!RegisterClassOnce(layout.className, MainWindowProc, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS) ||
@@ -171,9 +294,7 @@ void LoadWindow(const WindowLayout& layout) {
                             SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
 
-    HICON icon = win32::LoadIconA(toolkit_internal::Instance(), layout.iconGroup);
-    win32::SendMessageA(g_mainWindow, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
-    win32::SendMessageA(g_mainWindow, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+    SetIcons(layout.iconGroup);
     win32::SendMessageA(g_mainWindow, WM_SETFONT, reinterpret_cast<WPARAM>(GuiFont()), FALSE);
     win32::SetWindowPos(g_mainWindow, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
 
@@ -192,6 +313,8 @@ void LoadWindow(const WindowLayout& layout) {
 
     if (layout.created != nullptr) layout.created();
 
+    // Not shown over the box of a fatal error that a worker already met.
+    if (toolkit_internal::EndUnderway()) return;
     // Shown without activation: a window shown activating takes the
     // foreground at once, which is exactly what the program watches.
     win32::ShowWindow(g_mainWindow, SW_SHOWNA);

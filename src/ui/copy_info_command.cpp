@@ -2,6 +2,7 @@
 
 #include "core/focus_data.h"
 #include "platform/win32_api.h"
+#include "support/test_hooks.h"
 #include "toolkit/toolkit.h"
 #include "ui/join_lines.h"
 #include "ui/main_window.h"
@@ -29,13 +30,14 @@ bool ReleaseThreadHandle(HANDLE thread) {
 }
 
 int ShowMessage(const char* text, UINT style, const char* caption, HWND owner) {
-    return win32::MessageBoxA(owner, text, caption, style | MB_TOPMOST) - 1;
+    return ShowModalBox(reinterpret_cast<std::uintptr_t>(owner), text, caption, style | MB_TOPMOST) - 1;
 }
 
 void CopyInfoCommand() {
     ReleaseOnce(TrackerThread);  // the workers go on running
     ReleaseOnce(PresenterThread);
 
+    TestJoinBeginning();
     const Text text = JoinLines(*ActivityLog, kLineSeparator);
     HWND owner = reinterpret_cast<HWND>(NativeWindowHandle());
     if (!PutTextOnClipboard(text.c_str())) {

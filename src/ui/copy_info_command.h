@@ -13,5 +13,6 @@ void CopyInfoCommand();
 bool ReleaseThreadHandle(HANDLE thread);
 
 // A modal box with MB_TOPMOST always added; the button's identifier - 1
-// (0 for OK), or -1 when no box could be shown.
+// (0 for OK), or -1 when no box could be shown. The foreground goes back to
+// where it was when the box closes.
 int ShowMessage(const char* text, UINT style, const char* caption, HWND owner);

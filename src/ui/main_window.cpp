@@ -5,9 +5,9 @@
 #include "core/focus_presenter.h"
 #include "core/focus_tracker.h"
 #include "platform/win32_api.h"
+#include "support/test_hooks.h"
 #include "ui/copy_info_command.h"
 #include "ui/main_window_controls.h"
-#include "ui/test_hooks.h"
 
 namespace {
 
@@ -55,15 +55,20 @@ const WindowLayout MainWindow = {
     MainWindowClicked,
 };
 
+const FocusValueLabels FocusLabels = {标签_句柄, 标签_类名, 标签_名称, 标签_路径};
+
 WorkerThread TrackerThread;
 WorkerThread PresenterThread;
 
 bool StartWorker(LPTHREAD_START_ROUTINE routine, void* parameter, HANDLE& handle, bool keep,
                  bool suspended, SIZE_T stackSize) {
+    static int ordinal = 0;
     handle = nullptr;
     DWORD threadId = 0;
-    HANDLE created = win32::CreateThread(nullptr, stackSize, routine, parameter,
-                                         suspended ? CREATE_SUSPENDED : 0, &threadId);
+    HANDLE created = TestFailsThreadCreation(++ordinal)
+                         ? nullptr
+                         : win32::CreateThread(nullptr, stackSize, routine, parameter,
+                                               suspended ? CREATE_SUSPENDED : 0, &threadId);
     if (static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(created)) <= 0) return false;
     if (keep) {
         handle = created;

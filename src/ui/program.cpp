@@ -2,9 +2,9 @@
 // and the message loop, in that order.
 #include "core/focus_data.h"
 #include "core/worker_loop.h"
+#include "support/test_hooks.h"
 #include "toolkit/toolkit.h"
 #include "ui/main_window.h"
-#include "ui/test_hooks.h"
 
 namespace {
 
@@ -15,6 +15,7 @@ constexpr int kWorkerRestBoundMs = 2000;
 void ExitRoutine() {
     TestTrace("exit-routine");
     if (NativeWindowHandle() != 0) TestTrace("window-still-open");
+    TestWorkerEndDuringExitRoutine(EndProgram);
     if (StopWorkers(kWorkerRestBoundMs)) {
         ReleaseFocusData();
         TestTrace("released");
@@ -46,5 +47,6 @@ int ProgramMain() {
         LoadWindow(MainWindow);
     }
     RunMessageLoop();
+    TestWorkerEndAfterMessageLoop(EndProgram);
     return 0;
 }

@@ -75,14 +75,27 @@ TEST_F(ClockTest, PacedWaitArmsOneRelativeTimerAndDispatchesUntilItFires) {
     EXPECT_EQ(Fake().handlesOpen, 0) << "the timer must be closed";
 }
 
-TEST_F(ClockTest, PacedWaitSleepsWhenNoTimerCanBeCreated) {
-    Fake().timerCreationFails = true;
+// A timer that cannot be created, or one that cannot be armed (the wait on it
+// would never end), gives way to a plain sleep of the same length.
+TEST_F(ClockTest, PacedWaitSleepsWhenItHasNoWorkingTimer) {
+    const struct {
+        const char* name;
+        bool creationFails, armingFails;
+    } cases[] = {{"not created", true, false}, {"not armed", false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetFake();
+        Fake().timerCreationFails = c.creationFails;
+        Fake().timerArmingFails = c.armingFails;
 
-    PacedWait(50);
+        PacedWait(50);
 
-    EXPECT_EQ(Fake().sleeps, (std::vector<std::uint32_t>{50}));
-    EXPECT_EQ(Fake().waits, 0);
-    EXPECT_EQ(Fake().dispatches, 0);
+        EXPECT_EQ(Fake().sleeps, (std::vector<std::uint32_t>{50}));
+        EXPECT_EQ(Fake().waitsOnUnarmedTimer, 0);
+        EXPECT_EQ(Fake().waits, 0);
+        EXPECT_EQ(Fake().dispatches, 0);
+        EXPECT_EQ(Fake().handlesOpen, 0) << "a timer that was made must be closed";
+    }
 }
 
 TEST_F(ClockTest, PacedWaitSleepsOnceWhenTheWaitFails) {

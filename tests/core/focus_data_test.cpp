@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -135,91 +136,65 @@ TEST(FocusDataLifetimeTest, CreateStartsEmptyAndReleaseClearsEverything) {
     EXPECT_EQ(ActivityLog, nullptr);
 }
 
-// --- Tracker, presenter and a reader meeting in the queue and the log ---
+// --- The tracker and the presenter meeting in the queue ---
 
-std::int64_t NumberOf(const Text& line) { return std::strtoll(line.c_str(), nullptr, 10); }
-
-TEST(SharedDataConcurrencyTest, RecordsFlowInOrderAndReadersSeeWholeTrimmedLog) {
+TEST(RecordQueueConcurrencyTest, RecordsFlowWholeAndInOrder) {
     constexpr std::int64_t kRecords = 1500;
     RecordQueue queue;
-    LineLog log;
-    std::atomic<bool> drained{false};
 
     std::thread producer([&] {
         FocusRecord record = Record(0, 0, "Class", "Title", "C:\\p.exe");
         for (std::int64_t n = 1; n <= kRecords; ++n) {
             record.time = n;
             record.handle = static_cast<std::uint32_t>(n);
+            record.title = ("Title " + std::to_string(n)).c_str();
             queue.AppendCopy(record);
         }
     });
 
-    std::string drainFault;  // the first record out of turn; read after join
-    std::thread drainer([&] {
-        for (std::int64_t expected = 1; expected <= kRecords;) {
-            if (queue.Count() == 0) {
-                std::this_thread::yield();
-                continue;
-            }
-            const FocusRecord record = queue.First();
-            if (record.time != expected && drainFault.empty()) {
-                drainFault = "expected record " + std::to_string(expected) + ", got " + std::to_string(record.time);
-            }
-            {
-                std::lock_guard<LineLog> hold(log);
-                log.AppendLine(FormatLogLine(record));
-                if (log.Count() > static_cast<std::size_t>(ActivityLogLimit)) log.RemoveFirst();
-            }
-            queue.RemoveFirst();
-            ++expected;
-        }
-        drained = true;
-    });
-
-    std::string readFault;  // the first bad snapshot; read after join
-    std::thread reader([&] {
-        std::int64_t lastNewest = 0;
-        bool finalRead = false;
-        while (!finalRead && readFault.empty()) {
-            finalRead = drained.load();  // one more read after the drain, so the end state is read too
-            std::vector<std::int64_t> numbers;
-            {
-                std::lock_guard<LineLog> hold(log);
-                const std::size_t count = log.Count();
-                for (std::size_t position = 1; position <= count; ++position) {
-                    numbers.push_back(NumberOf(log.LineAt(position)));
-                }
-            }
-            if (numbers.size() > static_cast<std::size_t>(ActivityLogLimit)) {
-                readFault = "read " + std::to_string(numbers.size()) + " lines, expected at most 20";
-            }
-            for (std::size_t i = 1; i < numbers.size() && readFault.empty(); ++i) {
-                if (numbers[i] != numbers[i - 1] + 1) {
-                    readFault = "line " + std::to_string(numbers[i]) + " followed line " + std::to_string(numbers[i - 1]);
-                }
-            }
-            if (!numbers.empty() && readFault.empty()) {
-                if (numbers.back() < lastNewest) {
-                    readFault = "newest line went back from " + std::to_string(lastNewest) + " to " +
-                                std::to_string(numbers.back());
-                }
-                lastNewest = numbers.back();
-            }
+    std::string fault;  // the first record out of turn or torn; read after join
+    for (std::int64_t expected = 1; expected <= kRecords;) {
+        if (queue.Count() == 0) {
             std::this_thread::yield();
+            continue;
         }
-    });
-
+        const FocusRecord record = queue.First();
+        const std::string title = "Title " + std::to_string(expected);
+        if (fault.empty() && (record.time != expected || record.handle != static_cast<std::uint32_t>(expected) ||
+                              record.title.c_str() != title)) {
+            fault = "expected record " + std::to_string(expected) + ", got " + std::to_string(record.time);
+        }
+        queue.RemoveFirst();
+        ++expected;
+    }
     producer.join();
-    drainer.join();
-    reader.join();
 
-    EXPECT_EQ(drainFault, "");
-    EXPECT_EQ(readFault, "");
+    EXPECT_EQ(fault, "");
     EXPECT_EQ(queue.Count(), 0u);
-    ASSERT_EQ(log.Count(), static_cast<std::size_t>(ActivityLogLimit));
-    for (std::size_t position = 1; position <= log.Count(); ++position) {
-        EXPECT_EQ(NumberOf(log.LineAt(position)), kRecords - ActivityLogLimit + static_cast<std::int64_t>(position))
-            << "at position " << position;
+}
+
+// --- The log ---
+
+TEST(LineLogTest, AFullLogPushesItsOldestLineOutInTheSameStep) {
+    LineLog log;
+    for (int n = 1; n <= 25; ++n) {
+        log.AppendLine(std::to_string(n).c_str());
+        ASSERT_EQ(log.Count(), static_cast<std::size_t>(std::min(n, ActivityLogLimit)));
+        EXPECT_EQ(log.LineAt(1), std::to_string(std::max(1, n - ActivityLogLimit + 1)).c_str());
+        EXPECT_EQ(log.LineAt(log.Count()), std::to_string(n).c_str());
+    }
+}
+
+TEST(LineLogTest, ASnapshotKeepsItsLinesWhileTheLogMovesOn) {
+    LineLog log;
+    for (int n = 1; n <= ActivityLogLimit; ++n) log.AppendLine(std::to_string(n).c_str());
+    const LogSnapshot snapshot = log.Snapshot();
+    for (int n = 21; n <= 45; ++n) log.AppendLine(std::to_string(n).c_str());
+    log.RemoveFirst();
+
+    ASSERT_EQ(snapshot.Count(), static_cast<std::size_t>(ActivityLogLimit));
+    for (std::size_t position = 1; position <= snapshot.Count(); ++position) {
+        EXPECT_EQ(snapshot.LineAt(position), std::to_string(position).c_str());
     }
 }
 

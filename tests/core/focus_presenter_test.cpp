@@ -11,7 +11,6 @@
 
 #include "core/focus_data.h"
 #include "fakes/fake_platform.h"
-#include "ui/main_window_controls.h"
 
 namespace {
 
@@ -37,10 +36,10 @@ std::string LineOf(int n) {
 
 CaptionWrites CaptionsOf(int n) {
     const std::string digits = std::to_string(n);
-    return {{标签_句柄, digits},
-            {标签_类名, "Class" + digits},
-            {标签_名称, "Title" + digits},
-            {标签_路径, "C:\\p" + digits + ".exe"}};
+    return {{FocusLabels.handle, digits},
+            {FocusLabels.className, "Class" + digits},
+            {FocusLabels.title, "Title" + digits},
+            {FocusLabels.programPath, "C:\\p" + digits + ".exe"}};
 }
 
 std::vector<std::string> LogLines() {
@@ -115,7 +114,7 @@ TEST_F(FocusPresenterTest, NoForegroundRecordShowsTheDesktop) {
     FocusPresenterTurn();
 
     EXPECT_EQ(Fake().captionWrites,
-              (CaptionWrites{{标签_句柄, "0"}, {标签_类名, ""}, {标签_名称, "系统桌面"}, {标签_路径, ""}}));
+              (CaptionWrites{{FocusLabels.handle, "0"}, {FocusLabels.className, ""}, {FocusLabels.title, "系统桌面"}, {FocusLabels.programPath, ""}}));
     EXPECT_EQ(LogLines(), (std::vector<std::string>{"77|0||系统桌面|"}));
 }
 
@@ -127,9 +126,9 @@ TEST_F(FocusPresenterTest, TopBitHandlesShowNegative) {
     PendingQueue->AppendCopy(record);
 
     FocusPresenterTurn();
-    EXPECT_EQ(Fake().captions[标签_句柄], "-2147483648");
+    EXPECT_EQ(Fake().captions[FocusLabels.handle], "-2147483648");
     FocusPresenterTurn();
-    EXPECT_EQ(Fake().captions[标签_句柄], "-1");
+    EXPECT_EQ(Fake().captions[FocusLabels.handle], "-1");
 
     EXPECT_EQ(LogLines(), (std::vector<std::string>{"1001|-2147483648|Class1|Title1|C:\\p1.exe",
                                                     "1001|-1|Class1|Title1|C:\\p1.exe"}));

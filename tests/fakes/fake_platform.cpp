@@ -1,17 +1,23 @@
 #include "fake_platform.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
+
+#include "core/focus_presenter.h"
+#include "toolkit/fatal_error_box.h"
 
 namespace {
 
 FakePlatform g_fake;
 
-// Process handles are pointers to a tag holding the process id.
+// Process and timer handles are pointers to a tag.
 struct FakeHandle {
     bool isTimer;
     std::uint32_t processId;
+    bool armed;
 };
 
 // Writes like the Win32 text queries: at most capacity - 1 bytes and a zero.
@@ -61,7 +67,7 @@ Handle OpenProcess(std::uint32_t access, bool, std::uint32_t processId) {
     const bool allowed = access == 0x1000 ? it->second.opensForLimitedQuery : it->second.opensForQueryAndRead;
     if (!allowed) return nullptr;
     ++g_fake.handlesOpen;
-    return new FakeHandle{false, processId};
+    return new FakeHandle{false, processId, false};
 }
 
 std::uint32_t GetModuleFileNameExA(Handle process, Handle, char* buffer, std::uint32_t capacity) {
@@ -92,17 +98,23 @@ Handle CreateWaitableTimerA(void*, bool, const char*) {
     if (g_fake.timerCreationFails) return nullptr;
     ++g_fake.timersCreated;
     ++g_fake.handlesOpen;
-    return new FakeHandle{true, 0};
+    return new FakeHandle{true, 0, false};
 }
 
-bool SetWaitableTimer(Handle, std::int64_t dueTime, std::int32_t) {
+bool SetWaitableTimer(Handle timer, std::int64_t dueTime, std::int32_t) {
     g_fake.dueTimes.push_back(dueTime);
+    if (g_fake.timerArmingFails) return false;
+    static_cast<FakeHandle*>(timer)->armed = true;
     return true;
 }
 
-std::uint32_t MsgWaitForMultipleObjects(std::uint32_t, const Handle*, bool, std::uint32_t,
+std::uint32_t MsgWaitForMultipleObjects(std::uint32_t count, const Handle* handles, bool, std::uint32_t,
                                         std::uint32_t wakeMask) {
     g_fake.wakeMasks.push_back(wakeMask);
+    if (count == 1 && !static_cast<FakeHandle*>(handles[0])->armed) {
+        ++g_fake.waitsOnUnarmedTimer;
+        return kWaitFailed;  // ends the test's wait; a real one would go on for ever
+    }
     const std::size_t turn = static_cast<std::size_t>(g_fake.waits++);
     return turn < g_fake.waitResults.size() ? g_fake.waitResults[turn] : kWaitObject0;
 }
@@ -140,6 +152,19 @@ void SetLabelCaption(ControlId label, const char* text) {
 }
 
 void DispatchPendingMessages() { ++g_fake.dispatches; }
+
+// Real time, so that tests with real threads can wait on them.
+bool WaitServingSentMessages(bool (*done)(), int boundMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+    for (;;) {
+        if (done != nullptr && done()) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return done == nullptr;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+// The window's layout provides these in the program.
+const FocusValueLabels FocusLabels = {2, 4, 6, 8};
 
 // A fatal error in a host test ends the process the way the real one does,
 // with -1, after saying what the box would have said; death tests read it.

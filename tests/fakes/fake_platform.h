@@ -57,6 +57,7 @@ struct FakePlatform {
     // Paced wait: results the message wait returns in turn (then 0 for ever).
     std::vector<std::uint32_t> waitResults;
     bool timerCreationFails = false;
+    bool timerArmingFails = false;
 
     // Virtual memory: the next this many VirtualAlloc calls fail.
     int allocationFailures = 0;
@@ -74,6 +75,7 @@ struct FakePlatform {
     std::vector<std::int64_t> dueTimes;
     std::vector<std::uint32_t> wakeMasks;
     int waits = 0;
+    int waitsOnUnarmedTimer = 0;  // a real one would never end
     int dispatches = 0;
     std::vector<std::uint32_t> sleeps;
     int allocations = 0;

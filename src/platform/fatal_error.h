@@ -1,6 +1,7 @@
-// Fatal runtime errors. The box has no owner, caption "错误", an OK button and
-// the stop icon; once it is closed the process ends with exit code -1 and no
-// exit routine runs. Callable from any thread; never returns.
+// Fatal runtime errors, callable from every layer and every thread. Declared
+// here, at the bottom, and provided by the toolkit, which shows the box (no
+// owner, caption "错误", OK and the stop icon) and ends the process with -1
+// without running the exit routines. The host tests link a fake of it.
 #pragma once
 
 #include <cstddef>
@@ -13,11 +14,6 @@
 
 [[noreturn]] void FatalOutOfMemory(std::size_t bytes);
 [[noreturn]] void FatalRoutineNotFound(const char* library, const char* routine);
-
-// The box's text: "运行时出错!" CR LF CR LF, then "错误代码：" number CR LF CR LF
-// when there is a number (number < 0: none), then "错误信息：" message CR LF when
-// there is a message. Cut to fit the buffer, always zero-terminated.
-void FormatFatalErrorText(char* buffer, std::size_t capacity, int number, const char* message);
 
 // Message texts of the failures the program can meet, formatted into a buffer.
 void FormatOutOfMemoryMessage(char* buffer, std::size_t capacity, std::size_t bytes);

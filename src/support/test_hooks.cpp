@@ -1,0 +1,89 @@
+// The test build's hooks, driven by environment variables that only the
+// end-to-end tests set:
+//   QORINSPY_TEST_TRACE=path             events appended to that file
+//   QORINSPY_TEST_FAIL_LOAD=1            the window cannot be loaded
+//   QORINSPY_TEST_FAIL_THREAD=n          the n-th worker thread cannot be created
+//   QORINSPY_TEST_FAIL_LOG_LINE=1        the log line's copy fails once the join has begun
+//   QORINSPY_TEST_WORKER_END=exit-routine|after-loop
+#include "support/test_hooks.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+bool EnvironmentIs(const char* name, const char* value) {
+    const char* actual = std::getenv(name);
+    return actual != nullptr && std::strcmp(actual, value) == 0;
+}
+
+// Waits for a flag another thread raises, at most boundMs.
+bool WaitForFlag(const std::atomic<bool>& flag, int boundMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+    while (!flag.load()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+std::atomic<bool> g_joinBegun{false};
+std::atomic<bool> g_logLineCopyFailed{false};
+
+// Starts a thread that asks for the end with 77, and waits until it has asked
+// and a little longer, so that an end that does not wait for the first one
+// would end the process here.
+void StartWorkerEnd(void (*endProgram)(int)) {
+    static std::atomic<bool> asked{false};
+    std::thread([endProgram] {
+        asked = true;
+        endProgram(77);
+    }).detach();
+    WaitForFlag(asked, 2000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+}  // namespace
+
+void TestTrace(const char* event) {
+    const char* path = std::getenv("QORINSPY_TEST_TRACE");
+    if (path == nullptr || path[0] == '\0') return;
+    if (std::FILE* file = std::fopen(path, "a")) {
+        std::fputs(event, file);
+        std::fputc('\n', file);
+        std::fclose(file);
+    }
+}
+
+bool TestForcesWindowLoadFailure() { return EnvironmentIs("QORINSPY_TEST_FAIL_LOAD", "1"); }
+
+bool TestFailsThreadCreation(int ordinal) {
+    const char* value = std::getenv("QORINSPY_TEST_FAIL_THREAD");
+    return value != nullptr && std::atoi(value) == ordinal;
+}
+
+bool TestFailsLogLineCopy() {
+    if (!g_joinBegun.load() || !EnvironmentIs("QORINSPY_TEST_FAIL_LOG_LINE", "1")) return false;
+    TestTrace("log-line-copy-failing");
+    g_logLineCopyFailed = true;
+    return true;
+}
+
+void TestJoinBeginning() {
+    if (!EnvironmentIs("QORINSPY_TEST_FAIL_LOG_LINE", "1")) return;
+    TestTrace("join-begun");
+    g_joinBegun = true;
+    WaitForFlag(g_logLineCopyFailed, 10000);
+}
+
+void TestWorkerEndDuringExitRoutine(void (*endProgram)(int)) {
+    if (EnvironmentIs("QORINSPY_TEST_WORKER_END", "exit-routine")) StartWorkerEnd(endProgram);
+}
+
+void TestWorkerEndAfterMessageLoop(void (*endProgram)(int)) {
+    if (EnvironmentIs("QORINSPY_TEST_WORKER_END", "after-loop")) StartWorkerEnd(endProgram);
+}

@@ -1,0 +1,28 @@
+// Observation points for the test build of the program (QorinSPY_test.exe,
+// built with QORINSPY_TEST_BUILD). The product has none: there the hooks are
+// empty and it reads no environment, command line or file. Each hook is named
+// for the test that needs it; the environment variables are in test_hooks.cpp.
+#pragma once
+
+#ifdef QORINSPY_TEST_BUILD
+void TestTrace(const char* event);  // appends a line to the file named by QORINSPY_TEST_TRACE
+bool TestForcesWindowLoadFailure();
+bool TestFailsThreadCreation(int ordinal);  // the ordinal-th thread the window starts, from 1
+// The presenter's copy of a log line fails (out of memory) once the join has
+// begun; the join waits, within a bound, for that failure before it reads.
+bool TestFailsLogLineCopy();
+void TestJoinBeginning();
+// Another thread asks for the end with the code 77 through endProgram, while
+// the exit routine runs or once the message loop has ended (the hook is called
+// where it names); the caller goes on once that thread has asked.
+void TestWorkerEndDuringExitRoutine(void (*endProgram)(int));
+void TestWorkerEndAfterMessageLoop(void (*endProgram)(int));
+#else
+inline void TestTrace(const char*) {}
+inline bool TestForcesWindowLoadFailure() { return false; }
+inline bool TestFailsThreadCreation(int) { return false; }
+inline bool TestFailsLogLineCopy() { return false; }
+inline void TestJoinBeginning() {}
+inline void TestWorkerEndDuringExitRoutine(void (*)(int)) {}
+inline void TestWorkerEndAfterMessageLoop(void (*)(int)) {}
+#endif
