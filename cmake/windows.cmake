@@ -69,6 +69,8 @@ qorinspy_wine_test(program_wine_test 300 tests/ui/program_wine_test.cpp)
 add_dependencies(program_wine_test QorinSPY_test)
 qorinspy_wine_test(copy_info_wine_test 300 tests/ui/copy_info_wine_test.cpp)
 add_dependencies(copy_info_wine_test QorinSPY_test)
+qorinspy_wine_test(program_end_wine_test 300 tests/ui/program_end_wine_test.cpp)
+add_dependencies(program_end_wine_test QorinSPY_test)
 qorinspy_wine_test(program_stress_wine_test 900 tests/ui/program_stress_wine_test.cpp)
 add_dependencies(program_stress_wine_test QorinSPY_test)
 

@@ -24,7 +24,7 @@ Routine<decltype(::GetWindowRect)> GetWindowRect{"user32.dll", "GetWindowRect"};
 Routine<decltype(::MoveWindow)> MoveWindow{"user32.dll", "MoveWindow"};
 Routine<decltype(::GetSystemMetrics)> GetSystemMetrics{"user32.dll", "GetSystemMetrics"};
 Routine<decltype(::IsWindowEnabled)> IsWindowEnabled{"user32.dll", "IsWindowEnabled"};
-Routine<decltype(::GetCursorPos)> GetCursorPos{"user32.dll", "GetCursorPos"};
+Routine<decltype(::GetMessagePos)> GetMessagePos{"user32.dll", "GetMessagePos"};
 Routine<decltype(::SetCapture)> SetCapture{"user32.dll", "SetCapture"};
 Routine<decltype(::ReleaseCapture)> ReleaseCapture{"user32.dll", "ReleaseCapture"};
 Routine<decltype(::IsIconic)> IsIconic{"user32.dll", "IsIconic"};

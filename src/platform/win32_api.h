@@ -34,7 +34,7 @@ extern Routine<decltype(::GetWindowRect)> GetWindowRect;
 extern Routine<decltype(::MoveWindow)> MoveWindow;
 extern Routine<decltype(::GetSystemMetrics)> GetSystemMetrics;
 extern Routine<decltype(::IsWindowEnabled)> IsWindowEnabled;
-extern Routine<decltype(::GetCursorPos)> GetCursorPos;
+extern Routine<decltype(::GetMessagePos)> GetMessagePos;
 extern Routine<decltype(::SetCapture)> SetCapture;
 extern Routine<decltype(::ReleaseCapture)> ReleaseCapture;
 extern Routine<decltype(::IsIconic)> IsIconic;

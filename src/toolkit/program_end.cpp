@@ -131,8 +131,10 @@ void FatalRuntimeErrorNumbered(int number, const char* message) {
     g_keepBindings.store(true);   // ...and other threads may still use the bound routines
     char text[2048];
     FormatFatalErrorText(text, sizeof text, number, message);
-    // Topmost: the program's own window is topmost and would hide the box.
-    win32::MessageBoxA(nullptr, text, kFatalErrorCaption, MB_OK | MB_ICONHAND | MB_TOPMOST);
+    // Topmost, or the program's own topmost window hides it. System-modal is
+    // what makes a box without owner topmost everywhere (Wine ignores
+    // MB_TOPMOST there); without an owner it blocks nothing more.
+    win32::MessageBoxA(nullptr, text, kFatalErrorCaption, MB_OK | MB_ICONHAND | MB_SYSTEMMODAL);
     // Ended here, whatever other threads hold: the UI thread may be the one
     // that can no longer go on.
     TerminateNow(-1);

@@ -95,17 +95,23 @@ void RaiseClicked(HWND window, ControlId id, HWND source) {
     g_handlingClick = false;
 }
 
+// Where the cursor was when the message being handled was posted.
+POINT MessageCursor() {
+    const DWORD position = win32::GetMessagePos();
+    return {static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position))};
+}
+
 void StartCaptionDrag(HWND window) {
     RECT outer;
-    if (!win32::GetCursorPos(&g_drag.grabbedAt) || !win32::GetWindowRect(window, &outer)) return;
+    if (!win32::GetWindowRect(window, &outer)) return;
+    g_drag.grabbedAt = MessageCursor();
     g_drag.windowAtGrab = {outer.left, outer.top};
     g_drag.active = true;
     win32::SetCapture(window);
 }
 
 void FollowCaptionDrag(HWND window) {
-    POINT cursor;
-    if (!win32::GetCursorPos(&cursor)) return;
+    const POINT cursor = MessageCursor();
     win32::SetWindowPos(window, nullptr, g_drag.windowAtGrab.x + cursor.x - g_drag.grabbedAt.x,
                         g_drag.windowAtGrab.y + cursor.y - g_drag.grabbedAt.y, 0, 0,
                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -137,6 +143,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_LBUTTONUP:
     case WM_NCLBUTTONUP:
         if (!g_drag.active) break;
+        FollowCaptionDrag(window);  // the last move may come with the release only
         EndCaptionDrag();
         return 0;
     case WM_CAPTURECHANGED:

@@ -15,6 +15,9 @@ constexpr int kWorkerRestBoundMs = 2000;
 void ExitRoutine() {
     TestTrace("exit-routine");
     if (NativeWindowHandle() != 0) TestTrace("window-still-open");
+#ifdef QORINSPY_TEST_BUILD
+    if (PendingQueue->Count() > 0) TestTrace("records-pending");  // made, never shown
+#endif
     TestWorkerEndDuringExitRoutine(EndProgram);
     if (StopWorkers(kWorkerRestBoundMs)) {
         ReleaseFocusData();

@@ -1,5 +1,7 @@
 #include "program_driver.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -23,6 +25,58 @@ bool ProgramUnderTest::Start(const std::string& extraEnvironment) {
     std::string environment = "QORINSPY_TEST_TRACE=" + tracePath_;
     if (!extraEnvironment.empty()) environment += "\n" + extraEnvironment;
     return process_.Start("\"" + ExeDirectory() + "QorinSPY_test.exe\"", environment);
+}
+
+ULONGLONG NowMs() { return GetTickCount64(); }
+
+ULONGLONG ProgramUnderTest::MsToExitSince(ULONGLONG since, DWORD timeoutMs) {
+    const ULONGLONG deadline = NowMs() + timeoutMs;
+    HANDLE process = process_.Handle();
+    for (;;) {
+        PumpMessages();
+        const ULONGLONG now = NowMs();
+        if (now >= deadline) return kNeverEnded;
+        const DWORD result = MsgWaitForMultipleObjects(1, &process, FALSE, static_cast<DWORD>(deadline - now),
+                                                       QS_ALLINPUT);
+        if (result == WAIT_OBJECT_0) return NowMs() - since;
+    }
+}
+
+HWND ProgramUnderTest::Hidden() const {
+    for (HWND window = nullptr; (window = FindWindowExA(HWND_MESSAGE, window, "QorinSPY.Toolkit", nullptr));) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == Id()) return window;
+    }
+    return nullptr;
+}
+
+DWORD ProgramUnderTest::UiThreadId() const { return GetWindowThreadProcessId(main_, nullptr); }
+
+void ExpectFollowsCopiesAndEnds(ProgramUnderTest& program, const std::string& title) {
+    TestWindow window(title);
+    ASSERT_TRUE(window.Activate());
+    ASSERT_TRUE(program.WaitForLabelsShowing(window.Handle(), title)) << "the labels no longer follow the foreground";
+    HWND box = PressAndWaitForBox(program, "复制完成");
+    ASSERT_NE(box, nullptr) << "a press no longer copies";
+    const ULONGLONG dismissed = NowMs();
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    const ULONGLONG msToExit = program.MsToExitSince(dismissed);
+    ASSERT_NE(msToExit, kNeverEnded) << "the program did not end after the box";
+    EXPECT_LE(msToExit, kEndBoundMs) << "ms from the dismissal to the end";
+    EXPECT_EQ(program.ExitCode(), 0u);
+    EXPECT_EQ(program.TraceCount("exit-routine"), 1);
+    EXPECT_EQ(program.TraceCount("released"), 1) << "the shared objects were not released";
+
+    std::string text;
+    ASSERT_TRUE(ReadClipboardText(text));
+    std::vector<std::string> lines;
+    ASSERT_TRUE(SplitClipboardLines(text, lines)) << text;
+    ASSERT_FALSE(lines.empty());
+    ClipboardLine last;
+    ASSERT_TRUE(ParseLine(lines.back(), last)) << lines.back();
+    EXPECT_EQ(last.handle, HandleText(window.Handle()));
+    EXPECT_EQ(last.title, title);
 }
 
 bool ProgramUnderTest::WaitForWindow(DWORD timeoutMs) {

@@ -17,11 +17,16 @@ public:
     bool Start(const std::string& extraEnvironment = "");
     bool WaitForWindow(DWORD timeoutMs = 20000);  // its main window is visible
     bool WaitForExit(DWORD timeoutMs = 20000) { return process_.WaitForExit(timeoutMs); }
+    // Waits for the end; the milliseconds from since (NowMs()) until the
+    // process was seen ended, or kNeverEnded when it did not end in time.
+    ULONGLONG MsToExitSince(ULONGLONG since, DWORD timeoutMs = 20000);
     DWORD ExitCode() const { return process_.ExitCode(); }
     DWORD Id() const { return process_.Id(); }
     bool Running() const { return WaitForSingleObject(process_.Handle(), 0) == WAIT_TIMEOUT; }
 
     HWND Main() const { return main_; }
+    HWND Hidden() const;        // the toolkit's message-only window
+    DWORD UiThreadId() const;   // the thread that owns the window
     HWND Control(int id) const { return GetDlgItem(main_, id); }
     std::string Label(int id) const { return WindowText(Control(id)); }
 
@@ -37,6 +42,19 @@ private:
     std::string tracePath_;
     HWND main_ = nullptr;
 };
+
+constexpr ULONGLONG kNeverEnded = ~0ull;
+
+// A monotonic clock in milliseconds.
+ULONGLONG NowMs();
+
+// Every end, after the close or the box's dismissal, comes within this bound.
+constexpr ULONGLONG kEndBoundMs = 500;
+
+// The program still works: it follows a new window of the test into its
+// labels, and a press copies the history (that window's line last) and ends
+// with 0 within the bound, its exit routine run once and its data released.
+void ExpectFollowsCopiesAndEnds(ProgramUnderTest& program, const std::string& title);
 
 // Presses the button and waits for the box with that caption; null if none came.
 HWND PressAndWaitForBox(const ProgramUnderTest& program, const char* caption, DWORD timeoutMs = 15000);

@@ -63,7 +63,8 @@ ChildProcess::~ChildProcess() {
     }
 }
 
-bool ChildProcess::Start(const std::string& commandLine, const std::string& extraEnvironment) {
+bool ChildProcess::Start(const std::string& commandLine, const std::string& extraEnvironment,
+                         SECURITY_ATTRIBUTES* processSecurity) {
     // The child's environment: ours, plus the extra pairs.
     std::vector<char> environment;
     if (!extraEnvironment.empty()) {
@@ -84,7 +85,7 @@ bool ChildProcess::Start(const std::string& commandLine, const std::string& extr
     startup.cb = sizeof startup;
     std::vector<char> line(commandLine.begin(), commandLine.end());
     line.push_back('\0');
-    return CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0,
+    return CreateProcessA(nullptr, line.data(), processSecurity, nullptr, FALSE, 0,
                           environment.empty() ? nullptr : environment.data(), nullptr, &startup,
                           &info_) != FALSE;
 }
@@ -166,6 +167,40 @@ bool ClickMiddleOf(HWND window) {
     clicks[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
     clicks[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
     return SendInput(2, clicks, sizeof(INPUT)) == 2;
+}
+
+namespace {
+
+// A mouse event at a point of the primary screen, in SendInput's 0..65535 scale.
+INPUT MouseInput(POINT point, DWORD flags) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = MulDiv(point.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+    input.mi.dy = MulDiv(point.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+    input.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    return input;
+}
+
+bool Send(INPUT input) {
+    const bool sent = SendInput(1, &input, sizeof input) == 1;
+    PumpMessages();
+    return sent;
+}
+
+}  // namespace
+
+bool ClickAt(POINT point) {
+    return Send(MouseInput(point, 0)) && Send(MouseInput(point, MOUSEEVENTF_LEFTDOWN)) &&
+           Send(MouseInput(point, MOUSEEVENTF_LEFTUP));
+}
+
+bool DragWithLeftButton(POINT from, POINT to, int steps) {
+    if (!Send(MouseInput(from, 0)) || !Send(MouseInput(from, MOUSEEVENTF_LEFTDOWN))) return false;
+    for (int step = 1; step <= steps; ++step) {
+        const POINT at{from.x + (to.x - from.x) * step / steps, from.y + (to.y - from.y) * step / steps};
+        if (!Send(MouseInput(at, 0))) return false;
+    }
+    return Send(MouseInput(to, MOUSEEVENTF_LEFTUP));
 }
 
 ULONGLONG ThreadCpuTime(HANDLE thread) {

@@ -26,8 +26,10 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     // commandLine as for CreateProcessA; extraEnvironment: "NAME=value" pairs
-    // separated by '\n', added to the test's own environment.
-    bool Start(const std::string& commandLine, const std::string& extraEnvironment = "");
+    // separated by '\n', added to the test's own environment; processSecurity
+    // as CreateProcessA's first attributes (null: the default).
+    bool Start(const std::string& commandLine, const std::string& extraEnvironment = "",
+               SECURITY_ATTRIBUTES* processSecurity = nullptr);
     bool WaitForExit(DWORD timeoutMs);  // true once it has ended
     DWORD ExitCode() const;             // STILL_ACTIVE while it runs
     DWORD Id() const { return info_.dwProcessId; }
@@ -67,6 +69,11 @@ extern const char* const kTestWindowClass;
 
 // A real left click (SendInput) in the middle of a window; true when sent.
 bool ClickMiddleOf(HWND window);
+
+// Real mouse input (SendInput), in screen coordinates: a left click at a
+// point, and a drag with the left button from one point to another in steps.
+bool ClickAt(POINT point);
+bool DragWithLeftButton(POINT from, POINT to, int steps);
 
 // CPU time (kernel + user) used so far by a thread, in 100-ns units.
 ULONGLONG ThreadCpuTime(HANDLE thread);

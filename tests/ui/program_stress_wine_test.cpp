@@ -1,7 +1,8 @@
 // The ends of the program under load: many runs of start, rapid foreground
 // flipping, then the end (closing the window, or the button) while the
-// flipping goes on. Every run must end with 0, in time, with one exit routine
-// that found both workers at rest; the copied text must be well-formed.
+// flipping goes on. Every run must end with 0 within 500 ms of the close or
+// the box's dismissal, with one exit routine that found both workers at rest;
+// the copied text must be well-formed.
 // QORINSPY_STRESS_RUNS sets the number of runs (default 50).
 #include <gtest/gtest.h>
 
@@ -23,21 +24,32 @@ int Runs() {
 
 // Flips the foreground between the two windows until the program has ended or
 // the flips run out; the end is asked for after the first endAfter flips. A
-// box with the caption boxToDismiss (if given) is dismissed as soon as it shows.
-void FlipUntilEnded(ProgramUnderTest& program, TestWindow& a, TestWindow& b, int endAfter,
-                    void (*askForEnd)(ProgramUnderTest&), const char* boxToDismiss = nullptr) {
+// box with the caption boxToDismiss (if given) is dismissed as soon as it
+// shows, and the end counts from its dismissal. Returns the milliseconds from
+// the close or the dismissal to the end (kNeverEnded if it never came).
+ULONGLONG FlipUntilEnded(ProgramUnderTest& program, TestWindow& a, TestWindow& b, int endAfter,
+                         void (*askForEnd)(ProgramUnderTest&), const char* boxToDismiss = nullptr) {
+    ULONGLONG endAskedAt = kNeverEnded;
     for (int flip = 0; flip < 400 && program.Running(); ++flip) {
         TestWindow& next = flip % 2 == 0 ? a : b;
         SetForegroundWindow(next.Handle());
         PumpMessages();
-        if (flip == endAfter) askForEnd(program);
-        if (boxToDismiss != nullptr) {
-            if (HWND box = FindMessageBox(program.Id(), boxToDismiss)) PostMessageA(box, WM_COMMAND, IDOK, 0);
+        if (flip == endAfter) {
+            askForEnd(program);
+            if (boxToDismiss == nullptr) endAskedAt = NowMs();
+        }
+        if (boxToDismiss != nullptr && endAskedAt == kNeverEnded) {
+            if (HWND box = FindMessageBox(program.Id(), boxToDismiss)) {
+                endAskedAt = NowMs();
+                PostMessageA(box, WM_COMMAND, IDOK, 0);
+            }
         }
         // About one tracker turn per flip: quicker changes are not seen at all.
         const std::string shown = HandleText(next.Handle());
         WaitUntil([&] { return program.Label(标签_句柄) == shown || !program.Running(); }, 150);
     }
+    if (endAskedAt == kNeverEnded) return kNeverEnded;
+    return program.MsToExitSince(endAskedAt);
 }
 
 }  // namespace
@@ -53,9 +65,11 @@ TEST(ProgramUnderLoad, ClosingWhileTheForegroundFlipsEndsCleanlyEveryTime) {
         ProgramUnderTest program;
         ASSERT_TRUE(program.Start());
         ASSERT_TRUE(program.WaitForWindow());
-        FlipUntilEnded(program, a, b, 10 + run % 7,
-                       [](ProgramUnderTest& p) { PostMessageA(p.Main(), WM_CLOSE, 0, 0); });
-        ASSERT_TRUE(program.WaitForExit(20000)) << "hung at the end";
+        const ULONGLONG msToExit = FlipUntilEnded(program, a, b, 10 + run % 7, [](ProgramUnderTest& p) {
+            PostMessageA(p.Main(), WM_CLOSE, 0, 0);
+        });
+        ASSERT_NE(msToExit, kNeverEnded) << "hung at the end";
+        EXPECT_LE(msToExit, kEndBoundMs) << "ms from the close to the end";
         EXPECT_EQ(program.ExitCode(), 0u);
         EXPECT_EQ(program.TraceCount("exit-routine"), 1);
         EXPECT_EQ(program.TraceCount("released"), 1) << "a worker did not come to rest";
@@ -74,12 +88,14 @@ TEST(ProgramUnderLoad, PressingTheButtonWhileTheForegroundFlipsCopiesWellFormedT
         ASSERT_TRUE(program.Start());
         ASSERT_TRUE(program.WaitForWindow());
         // The press does not wait: the flipping goes on through the join and the box.
-        FlipUntilEnded(
+        const ULONGLONG msToExit = FlipUntilEnded(
             program, a, b, 15 + run % 11,
             [](ProgramUnderTest& p) { PostMessageA(p.Control(按钮1), BM_CLICK, 0, 0); }, "复制完成");
-        ASSERT_TRUE(program.WaitForExit(20000)) << "hung at the end";
+        ASSERT_NE(msToExit, kNeverEnded) << "hung at the end";
+        EXPECT_LE(msToExit, kEndBoundMs) << "ms from the box's dismissal to the end";
         EXPECT_EQ(program.ExitCode(), 0u);
         EXPECT_EQ(program.TraceCount("exit-routine"), 1);
+        EXPECT_EQ(program.TraceCount("released"), 1) << "a worker did not come to rest";
 
         std::string text;
         ASSERT_TRUE(ReadClipboardText(text));

@@ -46,8 +46,11 @@ protected:
         ASSERT_TRUE(program.WaitForWindow()) << "the program's window did not show";
     }
 
-    void ExpectCleanEnd() {
-        ASSERT_TRUE(program.WaitForExit()) << "the program did not end";
+    // The close was asked for at closedAt (NowMs()).
+    void ExpectCleanEnd(ULONGLONG closedAt) {
+        const ULONGLONG msToExit = program.MsToExitSince(closedAt);
+        ASSERT_NE(msToExit, kNeverEnded) << "the program did not end";
+        EXPECT_LE(msToExit, kEndBoundMs) << "ms from the close to the end";
         EXPECT_EQ(program.ExitCode(), 0u);
         EXPECT_EQ(program.TraceCount("exit-routine"), 1);
         EXPECT_EQ(program.TraceCount("released"), 1) << "the shared objects were not released";
@@ -137,21 +140,28 @@ TEST_F(ProgramTest, ARealClickOnTheWindowLeavesTheForegroundWhereItWas) {
     EXPECT_TRUE(program.WaitForLabelsShowing(window.Handle(), "焦点在这里"));
 }
 
-TEST_F(ProgramTest, WmCloseEndsWithExitCodeZero) {
-    PostMessageA(program.Main(), WM_CLOSE, 0, 0);
-    ExpectCleanEnd();
+struct CloseWay {
+    const char* name;
+    void (*close)(const ProgramUnderTest&);
+};
+
+class ClosingTest : public ProgramTest, public testing::WithParamInterface<CloseWay> {};
+
+TEST_P(ClosingTest, EndsWithExitCodeZeroInTime) {
+    const ULONGLONG closedAt = NowMs();
+    GetParam().close(program);
+    ExpectCleanEnd(closedAt);
 }
 
-TEST_F(ProgramTest, SystemMenuCloseEndsWithExitCodeZero) {
-    PostMessageA(program.Main(), WM_SYSCOMMAND, SC_CLOSE, 0);
-    ExpectCleanEnd();
-}
-
-TEST_F(ProgramTest, EscapeEndsWithExitCodeZero) {
+const CloseWay kCloseWays[] = {
+    {"WmClose", [](const ProgramUnderTest& p) { PostMessageA(p.Main(), WM_CLOSE, 0, 0); }},
+    {"SystemMenuClose", [](const ProgramUnderTest& p) { PostMessageA(p.Main(), WM_SYSCOMMAND, SC_CLOSE, 0); }},
     // The key as it reaches the window: to the control that has the keyboard focus.
-    PostMessageA(program.Control(按钮1), WM_KEYDOWN, VK_ESCAPE, 0x00010001);
-    ExpectCleanEnd();
-}
+    {"Escape", [](const ProgramUnderTest& p) { PostMessageA(p.Control(按钮1), WM_KEYDOWN, VK_ESCAPE, 0x00010001); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ways, ClosingTest, testing::ValuesIn(kCloseWays),
+                         [](const testing::TestParamInfo<CloseWay>& info) { return std::string(info.param.name); });
 
 TEST_F(ProgramTest, EnterDoesNothing) {
     PostMessageA(program.Control(按钮1), WM_KEYDOWN, VK_RETURN, 0x001C0001);
@@ -159,8 +169,9 @@ TEST_F(ProgramTest, EnterDoesNothing) {
     EXPECT_FALSE(WaitUntil(
         [&] { return FindMessageBox(program.Id(), "复制完成") != nullptr || !program.Running(); }, 1000))
         << "Enter pressed the button or ended the program";
+    const ULONGLONG closedAt = NowMs();
     PostMessageA(program.Main(), WM_CLOSE, 0, 0);
-    ExpectCleanEnd();
+    ExpectCleanEnd(closedAt);
 }
 
 TEST(ProgramStartUp, AWindowThatCannotBeLoadedIsAFatalErrorAndNoWorkerStarts) {
@@ -176,4 +187,155 @@ TEST(ProgramStartUp, AWindowThatCannotBeLoadedIsAFatalErrorAndNoWorkerStarts) {
     EXPECT_EQ(program.TraceCount("tracker-started"), 0);
     EXPECT_EQ(program.TraceCount("presenter-started"), 0);
     EXPECT_EQ(program.TraceCount("exit-routine"), 0);
+}
+
+namespace {
+
+// A point of the window's title bar, away from its icon and buttons, as the
+// window itself answers the hit test.
+bool TitleBarPoint(HWND window, POINT& point) {
+    RECT outer;
+    GetWindowRect(window, &outer);
+    point.x = outer.left + (outer.right - outer.left) / 3;
+    for (point.y = outer.top; point.y < outer.top + 40; ++point.y) {
+        const LRESULT hit = SendMessageA(window, WM_NCHITTEST, 0, MAKELPARAM(point.x, point.y));
+        if (hit == HTCAPTION) {
+            point.y += 3;  // off the frame's edge
+            return SendMessageA(window, WM_NCHITTEST, 0, MAKELPARAM(point.x, point.y)) == HTCAPTION;
+        }
+    }
+    return false;
+}
+
+RECT WindowRectOf(HWND window) {
+    RECT r;
+    GetWindowRect(window, &r);
+    return r;
+}
+
+}  // namespace
+
+TEST_F(ProgramTest, ClickingAndDraggingTheTitleBarMovesItWithoutTakingTheForeground) {
+    TestWindow user("焦点在用户窗口");
+    ASSERT_TRUE(user.Activate());
+    ASSERT_TRUE(program.WaitForLabelsShowing(user.Handle(), "焦点在用户窗口"));
+    POINT grab;
+    ASSERT_TRUE(TitleBarPoint(program.Main(), grab));
+
+    ASSERT_TRUE(ClickAt(grab));
+    EXPECT_FALSE(WaitUntil([&] { return GetForegroundWindow() != user.Handle(); }, 1000))
+        << "a click on the title bar moved the foreground to " << HandleText(GetForegroundWindow());
+
+    const RECT before = WindowRectOf(program.Main());
+    const POINT to{grab.x + 60, grab.y + 40};
+    ASSERT_TRUE(DragWithLeftButton(grab, to, 6));
+    EXPECT_TRUE(WaitUntil([&] { return WindowRectOf(program.Main()).left == before.left + 60; }, 3000) &&
+                WindowRectOf(program.Main()).top == before.top + 40)
+        << "the window did not follow the drag: it is at " << WindowRectOf(program.Main()).left << ", "
+        << WindowRectOf(program.Main()).top;
+    EXPECT_FALSE(WaitUntil([&] { return GetForegroundWindow() != user.Handle(); }, 1000))
+        << "dragging moved the foreground to " << HandleText(GetForegroundWindow());
+    EXPECT_EQ(program.Label(标签_句柄), HandleText(user.Handle())) << "the program recorded itself";
+    ExpectFollowsCopiesAndEnds(program, "拖动之后");
+}
+
+TEST_F(ProgramTest, MinimisedAndRestoredWithoutTakingTheForeground) {
+    TestWindow user("最小化时的用户窗口");
+    ASSERT_TRUE(user.Activate());
+    const RECT before = WindowRectOf(program.Main());
+
+    PostMessageA(program.Main(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    ASSERT_TRUE(WaitUntil([&] { return IsIconic(program.Main()) != FALSE; }, 5000)) << "not minimised";
+    PostMessageA(program.Main(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !IsIconic(program.Main()) && IsWindowVisible(program.Main()); }, 5000))
+        << "not restored";
+    const RECT after = WindowRectOf(program.Main());
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.top, before.top);
+    EXPECT_EQ(GetForegroundWindow(), user.Handle()) << "the foreground moved";
+    ExpectFollowsCopiesAndEnds(program, "还原之后");
+}
+
+TEST_F(ProgramTest, NoForegroundWindowShowsTheDesktopRecord) {
+    {
+        TestWindow window("桌面之前");
+        ASSERT_TRUE(window.Activate());
+        ASSERT_TRUE(program.WaitForLabelsShowing(window.Handle(), "桌面之前"));
+        // Wine hands the activation to a no-activate window, even a minimised
+        // one, when the foreground window goes (real Windows skips it): out of
+        // sight for this step, the program's window is no candidate.
+        ShowWindow(program.Main(), SW_HIDE);
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(program.Main()); }, 5000));
+    }
+    ASSERT_TRUE(ClearForeground());
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return program.Label(标签_句柄) == "0" && program.Label(标签_类名).empty() &&
+                   program.Label(标签_名称) == "系统桌面" && program.Label(标签_路径).empty();
+        },
+        10000))
+        << "labels: " << program.Label(标签_句柄) << " / " << program.Label(标签_类名) << " / "
+        << program.Label(标签_名称) << " / " << program.Label(标签_路径);
+    ShowWindow(program.Main(), SW_SHOWNA);
+}
+
+namespace {
+
+// A window in a process that no one may open: its process was created with an
+// access list that grants nothing. It takes the foreground and waits.
+const char* const kGuardedTitle = "无法打开的进程";
+
+int GuardedWindowChild() {
+    TestWindow window(kGuardedTitle);
+    if (!window.Activate()) return 2;
+    WaitUntil([] { return false; }, 60000);  // until the test kills it
+    return 0;
+}
+ChildRegistration g_guardedChild("guarded-window", GuardedWindowChild);
+
+}  // namespace
+
+TEST_F(ProgramTest, AWindowWhoseProcessCannotBeOpenedShowsAnEmptyPath) {
+    SECURITY_DESCRIPTOR descriptor;
+    ACL noAccess;
+    ASSERT_TRUE(InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION));
+    ASSERT_TRUE(InitializeAcl(&noAccess, sizeof noAccess, ACL_REVISION));
+    ASSERT_TRUE(SetSecurityDescriptorDacl(&descriptor, TRUE, &noAccess, FALSE));
+    SECURITY_ATTRIBUTES guarded{sizeof guarded, &descriptor, FALSE};
+    ChildProcess child;
+    ASSERT_TRUE(child.Start(ChildCommandLine("guarded-window"), "", &guarded));
+    ASSERT_EQ(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, child.Id()), nullptr)
+        << "the child's process can be opened: the case needs one that cannot";
+
+    HWND window = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (window = FindProcessWindow(child.Id(), kTestWindowClass, kGuardedTitle)); },
+                          10000));
+    ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == window; }, 10000));
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return program.Label(标签_句柄) == HandleText(window) && program.Label(标签_类名) == kTestWindowClass &&
+                   program.Label(标签_名称) == kGuardedTitle;
+        },
+        10000));
+    EXPECT_EQ(program.Label(标签_路径), "");
+}
+
+TEST(ProgramStartUp, WithoutThePresenterThreadTheWindowOpensAndTheTrackerRuns) {
+    ASSERT_TRUE(ClearForeground());
+    ProgramUnderTest program;
+    ASSERT_TRUE(program.Start("QORINSPY_TEST_FAIL_THREAD=2"));
+    ASSERT_TRUE(program.WaitForWindow()) << "the window did not open";
+    TestWindow window("没有展示线程");
+    ASSERT_TRUE(window.Activate());
+    EXPECT_FALSE(WaitUntil([&] { return FindProcessWindow(program.Id(), "#32770", nullptr) != nullptr; }, 1000))
+        << "a message was shown";
+    EXPECT_EQ(program.Label(标签_句柄), "") << "nothing presents, so the labels stay as they started";
+    const ULONGLONG closedAt = NowMs();
+    PostMessageA(program.Main(), WM_CLOSE, 0, 0);
+    ASSERT_LE(program.MsToExitSince(closedAt), kEndBoundMs);
+    EXPECT_EQ(program.ExitCode(), 0u);
+    EXPECT_EQ(program.TraceCount("tracker-started"), 1);
+    EXPECT_EQ(program.TraceCount("presenter-started"), 0);
+    EXPECT_EQ(program.TraceCount("records-pending"), 1) << "the tracker recorded nothing";
+    EXPECT_EQ(program.TraceCount("released"), 1);
 }

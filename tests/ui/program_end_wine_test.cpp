@@ -1,0 +1,134 @@
+// The hard ends, end to end: a fatal runtime error on a worker is seen above
+// the window, stops every other end, and ends with -1; a fatal error while the
+// command joins the log ends in time; of two ends at once, the first wins.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "program_driver.h"
+#include "ui/main_window_controls.h"
+
+namespace {
+
+// Turns a system library off for one program through Wine's per-program DLL
+// overrides (read when that program starts), and back on at the end.
+class DisabledLibrary {
+public:
+    DisabledLibrary(const char* program, const char* library)
+        : key_(std::string("Software\\Wine\\AppDefaults\\") + program + "\\DllOverrides"), library_(library) {
+        HKEY key = nullptr;
+        if (RegCreateKeyExA(HKEY_CURRENT_USER, key_.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) ==
+            ERROR_SUCCESS) {
+            set_ = RegSetValueExA(key, library_.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(""), 1) ==
+                   ERROR_SUCCESS;
+            RegCloseKey(key);
+        }
+    }
+    ~DisabledLibrary() {
+        HKEY key = nullptr;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, key_.c_str(), 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+            RegDeleteValueA(key, library_.c_str());
+            RegCloseKey(key);
+        }
+    }
+    bool IsSet() const { return set_; }
+
+private:
+    std::string key_;
+    std::string library_;
+    bool set_ = false;
+};
+
+bool ConfirmationShown(const ProgramUnderTest& program) {
+    return FindMessageBox(program.Id(), "复制完成") != nullptr;
+}
+
+}  // namespace
+
+TEST(FatalErrorOnAWorker, IsSeenAboveTheWindowStopsEveryOtherEndAndEndsWithMinusOne) {
+    // The tracker's first program-path probe binds its routine from psapi.dll.
+    DisabledLibrary psapi("QorinSPY_test.exe", "psapi");
+    ASSERT_TRUE(psapi.IsSet());
+    ASSERT_TRUE(ClearForeground());
+    ProgramUnderTest program;
+    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(program.WaitForWindow());
+    TestWindow window("引起致命错误");
+    ASSERT_TRUE(window.Activate());
+
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (box = FindMessageBox(program.Id(), "错误")) != nullptr; }, 10000))
+        << "no fatal error box";
+    EXPECT_EQ(MessageBoxText(box),
+              "运行时出错!\r\n\r\n错误信息：无法找到指定DLL库文件“psapi.dll”中的输出命令“GetModuleFileNameExA”\r\n");
+    EXPECT_NE(GetWindowThreadProcessId(box, nullptr), program.UiThreadId()) << "the box is not on the worker";
+    RECT r;
+    GetWindowRect(box, &r);
+    HWND atCentre = WindowFromPoint({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    EXPECT_TRUE(atCentre == box || IsChild(box, atCentre)) << "the box is covered at its centre by "
+                                                           << ClassName(atCentre) << " " << WindowText(atCentre);
+
+    // Neither the button nor the close may end the program meanwhile.
+    PostMessageA(program.Control(按钮1), BM_CLICK, 0, 0);
+    PostMessageA(program.Main(), WM_CLOSE, 0, 0);
+    EXPECT_FALSE(WaitUntil([&] { return !program.Running() || ConfirmationShown(program); }, 1500))
+        << "another end went ahead while the fatal error box was up";
+
+    const ULONGLONG dismissed = NowMs();
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    const ULONGLONG msToExit = program.MsToExitSince(dismissed);
+    ASSERT_NE(msToExit, kNeverEnded) << "still running after the fatal error box";
+    EXPECT_LE(msToExit, kEndBoundMs);
+    EXPECT_EQ(program.ExitCode(), 0xFFFFFFFFu);
+    EXPECT_EQ(program.TraceCount("exit-routine"), 0);
+}
+
+TEST(FatalErrorOnAWorker, WhileTheCommandJoinsTheLogEndsWithMinusOneInTime) {
+    ASSERT_TRUE(ClearForeground());
+    ProgramUnderTest program;
+    ASSERT_TRUE(program.Start("QORINSPY_TEST_FAIL_LOG_LINE=1"));
+    ASSERT_TRUE(program.WaitForWindow());
+    TestWindow first("联接之前");
+    ASSERT_TRUE(first.Activate());
+    ASSERT_TRUE(program.WaitForLabelsShowing(first.Handle(), "联接之前"));
+
+    // The join begins and waits for the presenter, whose next line cannot be copied.
+    PostMessageA(program.Control(按钮1), BM_CLICK, 0, 0);
+    ASSERT_TRUE(WaitUntil([&] { return program.TraceCount("join-begun") == 1; }, 10000));
+    TestWindow second("联接之中");
+    ASSERT_TRUE(second.Activate());
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (box = FindMessageBox(program.Id(), "错误")) != nullptr; }, 10000))
+        << "no fatal error box";
+    EXPECT_NE(MessageBoxText(box).find("字节内存失败!"), std::string::npos) << MessageBoxText(box);
+
+    const ULONGLONG dismissed = NowMs();
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    const ULONGLONG msToExit = program.MsToExitSince(dismissed, 10000);
+    ASSERT_NE(msToExit, kNeverEnded) << "the process hung after the fatal error";
+    EXPECT_LE(msToExit, kEndBoundMs);
+    EXPECT_EQ(program.ExitCode(), 0xFFFFFFFFu);
+    EXPECT_EQ(program.TraceCount("exit-routine"), 0);
+}
+
+// A second thread asks for the end with 77 while the close's end is already
+// running its exit routine, or after the message loop has ended but before
+// the close's end is asked for. The first end wins, and its exit routine runs
+// whole.
+TEST(TwoEndsAtOnce, TheFirstWinsAndItsCleanUpRunsWhole) {
+    const struct {
+        const char* when;
+        DWORD expectedCode;
+    } cases[] = {{"exit-routine", 0u}, {"after-loop", 77u}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        ProgramUnderTest program;
+        ASSERT_TRUE(program.Start(std::string("QORINSPY_TEST_WORKER_END=") + c.when));
+        ASSERT_TRUE(program.WaitForWindow());
+        PostMessageA(program.Main(), WM_CLOSE, 0, 0);
+        ASSERT_TRUE(program.WaitForExit());
+        EXPECT_EQ(program.ExitCode(), c.expectedCode);
+        EXPECT_EQ(program.TraceCount("exit-routine"), 1);
+        EXPECT_EQ(program.TraceCount("released"), 1) << "the exit routine was cut short";
+    }
+}
