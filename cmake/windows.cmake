@@ -61,6 +61,7 @@ endfunction()
 qorinspy_wine_test(paced_wait_wine_test 120 tests/core/paced_wait_wine_test.cpp)
 qorinspy_wine_test(focus_tracker_wine_test 120 tests/core/focus_tracker_wine_test.cpp)
 qorinspy_wine_test(routine_binding_wine_test 120 tests/platform/routine_binding_wine_test.cpp)
+qorinspy_wine_test(window_builder_wine_test 120 tests/toolkit/window_builder_wine_test.cpp res/qorinspy.rc)
 
 # End to end: a driver process starts the test build of the program.
 target_sources(qorinspy_wine_test_support PRIVATE tests/harness/program_driver.cpp)
@@ -71,6 +72,8 @@ qorinspy_wine_test(copy_info_wine_test 300 tests/ui/copy_info_wine_test.cpp)
 add_dependencies(copy_info_wine_test QorinSPY_test)
 qorinspy_wine_test(program_end_wine_test 300 tests/ui/program_end_wine_test.cpp)
 add_dependencies(program_end_wine_test QorinSPY_test)
+qorinspy_wine_test(outside_messages_wine_test 300 tests/ui/outside_messages_wine_test.cpp)
+add_dependencies(outside_messages_wine_test QorinSPY_test)
 qorinspy_wine_test(program_stress_wine_test 900 tests/ui/program_stress_wine_test.cpp)
 add_dependencies(program_stress_wine_test QorinSPY_test)
 

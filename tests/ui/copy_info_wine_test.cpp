@@ -4,6 +4,7 @@
 // error box instead and keeps the program and its history.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,8 +59,17 @@ protected:
         }
     }
 
-    void ExpectEndedThroughTheCommand() {
-        ASSERT_TRUE(program.WaitForExit()) << "the program did not end after the box";
+    // Dismisses the confirmation box; the program must end through the command in time.
+    void DismissAndExpectTheEnd(HWND box) {
+        const ULONGLONG dismissed = NowMs();
+        PostMessageA(box, WM_COMMAND, IDOK, 0);
+        ExpectEndedThroughTheCommand(dismissed);
+    }
+
+    void ExpectEndedThroughTheCommand(ULONGLONG dismissedAt) {
+        const ULONGLONG msToExit = program.MsToExitSince(dismissedAt);
+        ASSERT_NE(msToExit, kNeverEnded) << "the program did not end after the box";
+        EXPECT_LE(msToExit, kEndBoundMs) << "ms from the dismissal to the end";
         EXPECT_EQ(program.ExitCode(), 0u);
         EXPECT_EQ(program.TraceCount("exit-routine"), 1);
         EXPECT_EQ(program.TraceCount("window-still-open"), 1) << "the window was closed before the end";
@@ -89,8 +99,7 @@ TEST_F(CopyInfoTest, AfterTwentyFiveChangesTheClipboardHoldsTheLastTwenty) {
     EXPECT_EQ(MessageBoxText(box), kConfirmationText);
     EXPECT_EQ(GetWindow(box, GW_OWNER), program.Main()) << "the box must be owned by the main window";
     EXPECT_TRUE(GetWindowLongA(box, GWL_EXSTYLE) & WS_EX_TOPMOST);
-    PostMessageA(box, WM_COMMAND, IDOK, 0);
-    ExpectEndedThroughTheCommand();
+    DismissAndExpectTheEnd(box);
     ExpectClipboardShows(6, 25, "窗口 ");
 }
 
@@ -106,8 +115,11 @@ TEST_F(CopyInfoTest, EachWayOfDismissingTheBoxEndsTheProgram) {
         }
         HWND box = PressAndWaitForBox(running, kConfirmationCaption);
         ASSERT_NE(box, nullptr);
+        const ULONGLONG dismissed = NowMs();
         way.dismiss(box);
-        ASSERT_TRUE(running.WaitForExit()) << "still running after the box was dismissed";
+        const ULONGLONG msToExit = running.MsToExitSince(dismissed);
+        ASSERT_NE(msToExit, kNeverEnded) << "still running after the box was dismissed";
+        EXPECT_LE(msToExit, kEndBoundMs);
         EXPECT_EQ(running.ExitCode(), 0u);
         EXPECT_EQ(running.TraceCount("exit-routine"), 1);
     }
@@ -119,8 +131,7 @@ TEST_F(CopyInfoTest, ARealClickOnTheButtonCopiesAndEnds) {
     HWND box = nullptr;
     ASSERT_TRUE(WaitUntil([&] { return (box = FindMessageBox(program.Id(), kConfirmationCaption)) != nullptr; },
                           15000));
-    PostMessageA(box, WM_COMMAND, IDOK, 0);
-    ExpectEndedThroughTheCommand();
+    DismissAndExpectTheEnd(box);
     ExpectClipboardShows(1, 3, "点击 ");
 }
 
@@ -129,8 +140,7 @@ TEST_F(CopyInfoTest, LongLinesBeyondTheFirstBlockAreCopiedWhole) {
     ActivateWindows(20, prefix);
     HWND box = PressAndWaitForBox(program, kConfirmationCaption);
     ASSERT_NE(box, nullptr);
-    PostMessageA(box, WM_COMMAND, IDOK, 0);
-    ExpectEndedThroughTheCommand();
+    DismissAndExpectTheEnd(box);
     std::string text;
     ASSERT_TRUE(ReadClipboardText(text));
     EXPECT_GT(text.size(), 5120u) << "the case needs more than one block of text";
@@ -151,12 +161,17 @@ TEST_F(CopyInfoTest, AHeldClipboardGivesTheErrorBoxAndKeepsTheHistory) {
     PostMessageA(errorBox, WM_COMMAND, IDOK, 0);
     ASSERT_TRUE(WaitUntil([&] { return FindMessageBox(program.Id(), "错误") == nullptr; }, 10000));
     EXPECT_FALSE(WaitUntil([&] { return !program.Running(); }, 500)) << "the program ended after the error";
+    // The box held the foreground; once it is gone the user's window has it
+    // back, and the program's own window never keeps it.
+    EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == windows.back()->Handle(); }, 3000))
+        << "the foreground went to " << ClassName(GetForegroundWindow());
+    EXPECT_FALSE(WaitUntil([&] { return GetForegroundWindow() != windows.back()->Handle(); }, 500))
+        << "the foreground went on to " << ClassName(GetForegroundWindow());
 
     // The second press, with the clipboard free, succeeds with the whole history.
     HWND box = PressAndWaitForBox(program, kConfirmationCaption);
     ASSERT_NE(box, nullptr) << "no confirmation on the second press";
-    PostMessageA(box, WM_COMMAND, IDOK, 0);
-    ExpectEndedThroughTheCommand();
+    DismissAndExpectTheEnd(box);
     std::string text;
     ASSERT_TRUE(ReadClipboardText(text));
     std::vector<std::string> lines;
@@ -168,5 +183,61 @@ TEST_F(CopyInfoTest, AHeldClipboardGivesTheErrorBoxAndKeepsTheHistory) {
         ASSERT_TRUE(ParseLine(lines[i], line)) << lines[i];
         EXPECT_EQ(line.title, "剪贴板 " + std::to_string(i + 1));
         EXPECT_EQ(line.handle, HandleText(windows[i]->Handle()));
+    }
+}
+
+TEST_F(CopyInfoTest, AnEmptyHistoryGivesAClipboardHoldingOnlyTheTerminatingZero) {
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    HGLOBAL earlier = GlobalAlloc(GMEM_MOVEABLE, 8);
+    std::memcpy(GlobalLock(earlier), "earlier", 8);
+    GlobalUnlock(earlier);
+    SetClipboardData(CF_TEXT, earlier);
+    CloseClipboard();
+
+    HWND box = PressAndWaitForBox(program, kConfirmationCaption);
+    ASSERT_NE(box, nullptr);
+    DismissAndExpectTheEnd(box);
+    std::string text = "not read";
+    ASSERT_TRUE(ReadClipboardText(text)) << "no text on the clipboard";
+    EXPECT_EQ(text, "");
+}
+
+// A click posted to the button or to the window while a box of the command
+// is up must not run the command again inside itself: one join, one box.
+TEST_F(CopyInfoTest, AClickPostedWhileItsBoxIsUpDoesNothing) {
+    const struct {
+        const char* name;
+        bool holdClipboard;
+        const char* caption;
+    } boxes[] = {{"error", true, "错误"}, {"confirmation", false, kConfirmationCaption}};  // the last one ends
+    ActivateWindows(2, "盒子 ");
+    for (const auto& c : boxes) {
+        SCOPED_TRACE(c.name);
+        TestWindow holder("holding the clipboard");
+        if (c.holdClipboard) ASSERT_TRUE(OpenClipboard(holder.Handle()));
+        HWND box = PressAndWaitForBox(program, c.caption);
+        ASSERT_NE(box, nullptr);
+        PostMessageA(program.Control(按钮1), BM_CLICK, 0, 0);
+        PostMessageA(program.Main(), WM_COMMAND, MAKEWPARAM(按钮1, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(program.Control(按钮1)));
+        const auto boxCount = [&] {
+            int count = 0;
+            for (HWND w = nullptr; (w = FindWindowExA(nullptr, w, "#32770", nullptr));) {
+                DWORD owner = 0;
+                GetWindowThreadProcessId(w, &owner);
+                if (owner == program.Id() && IsWindowVisible(w)) ++count;
+            }
+            return count;
+        };
+        EXPECT_FALSE(WaitUntil([&] { return boxCount() > 1; }, 1500)) << "the command ran inside itself";
+        if (c.holdClipboard) {
+            CloseClipboard();
+            PostMessageA(box, WM_COMMAND, IDOK, 0);
+            ASSERT_TRUE(WaitUntil([&] { return boxCount() == 0; }, 5000));
+            EXPECT_TRUE(program.Running());
+        } else {
+            DismissAndExpectTheEnd(box);
+        }
     }
 }

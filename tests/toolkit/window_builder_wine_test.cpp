@@ -1,0 +1,149 @@
+// The toolkit's window in this process: each label draws its text exactly as
+// DrawText does with left, vertically centred, single line, no prefix ("&"
+// shown as itself, CR and LF on one line, cut at the right edge with no
+// ellipsis, nothing but background for an empty text), and the window carries
+// each icon size from the icon group for what it is.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "toolkit/toolkit.h"
+#include "wine_test_support.h"
+
+namespace {
+
+const std::string kLongText = "C:\\Program Files\\A very long folder name\\and another one\\focus thief.exe";
+
+struct LabelCase {
+    ControlId id;
+    const char* name;
+    std::string text;
+    UINT wrongFormat;  // a format the label must not draw with: the comparison must tell them apart
+};
+
+const LabelCase kLabels[] = {
+    {1, "ampersand", "保存(&S) & 关闭", DT_LEFT | DT_VCENTER | DT_SINGLELINE},
+    {2, "line breaks", "第一行\r\n第二行\n第三行", DT_LEFT | DT_WORDBREAK},
+    {3, "wider than the label", kLongText, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS},
+    {4, "empty", "", 0},
+};
+constexpr UINT kLabelFormat = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
+constexpr int kLabelWidth = 250;
+constexpr int kLabelHeight = 24;
+
+ControlLayout LabelAt(const LabelCase& c) {
+    return {c.id, ControlKind::Label, 10, 10 + 30 * (c.id - 1), kLabelWidth, kLabelHeight, c.text.c_str(), 0};
+}
+
+const ControlLayout kControls[] = {LabelAt(kLabels[0]), LabelAt(kLabels[1]), LabelAt(kLabels[2]),
+                                   LabelAt(kLabels[3])};
+const WindowLayout kLayout = {"QorinSPY.ToolkitTest", "toolkit test", 300, 200, WS_OVERLAPPED | WS_CAPTION,
+                              "DEFAULT_ICON", kControls, 4, nullptr, nullptr};
+
+// A 32-bit bitmap of the label's size selected into a memory DC.
+class Canvas {
+public:
+    Canvas() : dc_(CreateCompatibleDC(nullptr)) {
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = kLabelWidth;
+        info.bmiHeader.biHeight = -kLabelHeight;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits_, nullptr, 0);
+        previous_ = SelectObject(dc_, bitmap_);
+    }
+    ~Canvas() {
+        SelectObject(dc_, previous_);
+        DeleteObject(bitmap_);
+        DeleteDC(dc_);
+    }
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    HDC Dc() const { return dc_; }
+    std::vector<std::uint32_t> Pixels() const {
+        GdiFlush();
+        const auto* p = static_cast<const std::uint32_t*>(bits_);
+        return std::vector<std::uint32_t>(p, p + kLabelWidth * kLabelHeight);
+    }
+
+private:
+    HDC dc_;
+    HBITMAP bitmap_ = nullptr;
+    HGDIOBJ previous_ = nullptr;
+    void* bits_ = nullptr;
+};
+
+// What a label must look like: the button face, and the text drawn by DrawText.
+std::vector<std::uint32_t> Expected(const std::string& text, UINT format) {
+    Canvas canvas;
+    RECT area{0, 0, kLabelWidth, kLabelHeight};
+    FillRect(canvas.Dc(), &area, GetSysColorBrush(COLOR_BTNFACE));
+    if (!text.empty()) {
+        HGDIOBJ font = SelectObject(canvas.Dc(), GetStockObject(DEFAULT_GUI_FONT));
+        SetBkMode(canvas.Dc(), TRANSPARENT);
+        SetTextColor(canvas.Dc(), RGB(0, 0, 0));
+        DrawTextA(canvas.Dc(), text.c_str(), -1, &area, format);
+        SelectObject(canvas.Dc(), font);
+    }
+    return canvas.Pixels();
+}
+
+std::vector<std::uint32_t> Rendered(HWND label) {
+    Canvas canvas;
+    SendMessageA(label, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.Dc()), PRF_CLIENT);
+    return canvas.Pixels();
+}
+
+SIZE IconSize(HICON icon) {
+    ICONINFO info{};
+    SIZE size{0, 0};
+    if (icon == nullptr || !GetIconInfo(icon, &info)) return size;
+    BITMAP bitmap{};
+    GetObjectA(info.hbmColor != nullptr ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap);
+    size = {bitmap.bmWidth, info.hbmColor != nullptr ? bitmap.bmHeight : bitmap.bmHeight / 2};
+    if (info.hbmColor != nullptr) DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    return size;
+}
+
+class WindowBuilderTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        InitialiseToolkit();
+        LoadWindow(kLayout);
+    }
+    static HWND Main() { return reinterpret_cast<HWND>(NativeWindowHandle()); }
+};
+
+}  // namespace
+
+TEST_F(WindowBuilderTest, LabelsDrawTheirTextOnOneLineAsIsCutAtTheRightEdge) {
+    ASSERT_NE(Main(), nullptr);
+    for (const LabelCase& c : kLabels) {
+        SCOPED_TRACE(c.name);
+        HWND label = GetDlgItem(Main(), c.id);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(WindowText(label), c.text);
+        const std::vector<std::uint32_t> expected = Expected(c.text, kLabelFormat);
+        EXPECT_TRUE(Rendered(label) == expected) << "the label does not draw as DrawText does";
+        if (c.text.empty()) {
+            const std::vector<std::uint32_t> background = Expected("", 0);
+            EXPECT_TRUE(expected == background);
+        } else {
+            EXPECT_FALSE(Expected(c.text, c.wrongFormat) == expected) << "the case cannot tell the formats apart";
+        }
+    }
+}
+
+TEST_F(WindowBuilderTest, EachIconSizeComesFromTheIconGroup) {
+    const SIZE big = IconSize(reinterpret_cast<HICON>(SendMessageA(Main(), WM_GETICON, ICON_BIG, 0)));
+    const SIZE small = IconSize(reinterpret_cast<HICON>(SendMessageA(Main(), WM_GETICON, ICON_SMALL, 0)));
+    EXPECT_EQ(big.cx, GetSystemMetrics(SM_CXICON));
+    EXPECT_EQ(big.cy, GetSystemMetrics(SM_CYICON));
+    EXPECT_EQ(small.cx, GetSystemMetrics(SM_CXSMICON));
+    EXPECT_EQ(small.cy, GetSystemMetrics(SM_CYSMICON));
+}

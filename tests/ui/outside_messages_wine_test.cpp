@@ -1,0 +1,100 @@
+// What another program can do to ours by posting it messages: any program on
+// the desktop can find its windows, the toolkit's message-only window among
+// them, and post them anything. None of it may crash the program, end it,
+// freeze it or make it act: afterwards it still follows the foreground, and a
+// press still copies and ends with 0.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "program_driver.h"
+#include "ui/main_window_controls.h"
+
+namespace {
+
+class OutsideMessagesTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(program.Start());
+        ASSERT_TRUE(program.WaitForWindow());
+        ASSERT_NE(program.Hidden(), nullptr) << "the toolkit's window was not found";
+    }
+
+    // Every window of the program: the main window, its nine controls and the
+    // toolkit's message-only window.
+    std::vector<HWND> ProgramWindows() const {
+        std::vector<HWND> windows = {program.Main(), program.Hidden()};
+        for (int id = 标签1; id <= 按钮1; ++id) windows.push_back(program.Control(id));
+        return windows;
+    }
+
+    void ExpectStillRunning() {
+        EXPECT_FALSE(WaitUntil([&] { return !program.Running(); }, 1000))
+            << "the program ended, exit code " << program.ExitCode();
+    }
+
+    ProgramUnderTest program;
+};
+
+// A post to a full queue fails: wait until the program has made room.
+bool PostPatiently(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return PostMessageA(window, message, wParam, lParam) ||
+           WaitUntil([&] { return PostMessageA(window, message, wParam, lParam) != FALSE; }, 10000);
+}
+
+}  // namespace
+
+TEST_F(OutsideMessagesTest, EveryApplicationMessageToEveryWindowChangesNothing) {
+    // Values a receiver might take for a count, an id, or a pointer (wild ones).
+    const struct {
+        WPARAM wParam;
+        LPARAM lParam;
+    } values[] = {
+        {0, 0},
+        {1, static_cast<LPARAM>(0x12345678ABCDull)},
+        {~static_cast<WPARAM>(0), static_cast<LPARAM>(~0xFull)},
+    };
+    const std::vector<HWND> windows = ProgramWindows();
+    for (UINT message = WM_APP; message <= 0xBFFF; ++message) {
+        for (HWND window : windows) {
+            for (const auto& v : values) {
+                ASSERT_TRUE(PostPatiently(window, message, v.wParam, v.lParam))
+                    << "could not post " << std::hex << message;
+            }
+        }
+        if (!program.Running()) break;
+    }
+    ExpectStillRunning();
+    // The labels, reached through the toolkit's window after all of the above,
+    // show that every message before them has been handled.
+    ExpectFollowsCopiesAndEnds(program, "应用消息之后");
+}
+
+struct ForgedMessage {
+    const char* name;
+    void (*post)(const ProgramUnderTest&);
+};
+
+class ForgedMessageTest : public OutsideMessagesTest, public testing::WithParamInterface<ForgedMessage> {};
+
+TEST_P(ForgedMessageTest, NeitherEndsNorFreezesTheProgram) {
+    TestWindow before("伪造之前");
+    ASSERT_TRUE(before.Activate());
+    ASSERT_TRUE(program.WaitForLabelsShowing(before.Handle(), "伪造之前"));
+    GetParam().post(program);
+    ExpectStillRunning();
+    ExpectFollowsCopiesAndEnds(program, "伪造之后");
+}
+
+const ForgedMessage kForgedMessages[] = {
+    {"CloseToTheToolkitWindow", [](const ProgramUnderTest& p) { PostMessageA(p.Hidden(), WM_CLOSE, 0, 0); }},
+    {"DestroyToTheToolkitWindow", [](const ProgramUnderTest& p) { PostMessageA(p.Hidden(), WM_DESTROY, 0, 0); }},
+    {"DestroyToTheMainWindow", [](const ProgramUnderTest& p) { PostMessageA(p.Main(), WM_DESTROY, 0, 0); }},
+    {"QuitToTheUiThread", [](const ProgramUnderTest& p) { PostThreadMessageA(p.UiThreadId(), WM_QUIT, 77, 0); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Messages, ForgedMessageTest, testing::ValuesIn(kForgedMessages),
+                         [](const testing::TestParamInfo<ForgedMessage>& info) {
+                             return std::string(info.param.name);
+                         });
