@@ -159,16 +159,6 @@ bool TestWindow::Activate() {
     return WaitUntil([this] { return GetForegroundWindow() == window_; }, 5000);
 }
 
-bool ClickMiddleOf(HWND window) {
-    RECT r;
-    if (!GetWindowRect(window, &r) || !SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2)) return false;
-    INPUT clicks[2] = {};
-    clicks[0].type = clicks[1].type = INPUT_MOUSE;
-    clicks[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    clicks[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    return SendInput(2, clicks, sizeof(INPUT)) == 2;
-}
-
 namespace {
 
 // A mouse event at a point of the primary screen, in SendInput's 0..65535 scale.
@@ -192,6 +182,13 @@ bool Send(INPUT input) {
 bool ClickAt(POINT point) {
     return Send(MouseInput(point, 0)) && Send(MouseInput(point, MOUSEEVENTF_LEFTDOWN)) &&
            Send(MouseInput(point, MOUSEEVENTF_LEFTUP));
+}
+
+// Each event carries its own place: a cursor moved by SetCursorPos may not
+// have arrived yet when the button goes down.
+bool ClickMiddleOf(HWND window) {
+    RECT r;
+    return GetWindowRect(window, &r) && ClickAt({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
 }
 
 bool DragWithLeftButton(POINT from, POINT to, int steps) {
