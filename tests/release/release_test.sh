@@ -70,12 +70,16 @@ entries_as_expected() {
 check "zip holds QorinSPY.exe, README.txt and reader/ (when there), in sorted order" entries_as_expected
 check "exe in the zip is the built one" bash -c 'unzip -p "$1" QorinSPY.exe | cmp -s - "$2"' _ "$zip" "$exe"
 
-# Every entry carries the commit's time (DOS time: UTC, whole 2 s).
+# Every entry carries the commit's time: as DOS time (what Windows shows: UTC,
+# whole 2 s) and in the Unix time field.
 times_are_commit_time() {
-  local epoch expected
+  local epoch listing dos unix
   epoch=$(git log -1 --format=%ct)
-  expected=$(date -u -d "@$((epoch - epoch % 2))" +%Y%m%d.%H%M%S)
-  ! TZ=UTC unzip -Z -T "$zip" | awk '/^-/ { print $7 }' | grep -v -x "$expected"
+  dos=$(LC_ALL=C date -u -d "@$((epoch - epoch % 2))" '+%Y %b %-d %H:%M:%S')
+  unix=$(LC_ALL=C date -u -d "@$epoch" '+%Y %b %-d %H:%M:%S')
+  listing=$(LC_ALL=C TZ=UTC unzip -Z -v "$zip")
+  ! sed -n 's/.*(DOS date\/time): *//p' <<<"$listing" | grep -v -x -F "$dos" &&
+    ! sed -n 's/.*(UT extra field modtime): *\(.*\) UTC$/\1/p' <<<"$listing" | grep -v -x -F "$unix"
 }
 check "zip entries carry the commit's time" times_are_commit_time
 
