@@ -20,7 +20,11 @@ set_property(SOURCE res/qorinspy.rc APPEND PROPERTY INCLUDE_DIRECTORIES ${QORINS
 set_property(SOURCE res/qorinspy.rc APPEND PROPERTY OBJECT_DEPENDS
   ${QORINSPY_GENERATED_DIR}/qorinspy_version.h ${CMAKE_CURRENT_SOURCE_DIR}/res/qorinspy.manifest)
 
-if(NOT MSVC)
+if(MSVC)
+  # The resource script embeds the manifest; the linker must not add its own.
+  target_link_options(QorinSPY PRIVATE /MANIFEST:NO)
+  target_link_options(QorinSPY_test PRIVATE /MANIFEST:NO)
+else()
   # No link time in the PE header, so the same sources give the same bytes.
   target_link_options(QorinSPY PRIVATE -Wl,--no-insert-timestamp)
 endif()
