@@ -44,6 +44,18 @@ host_suite host ""
 host_suite asan address
 TSAN_OPTIONS="halt_on_error=1" host_suite tsan thread
 
+# The release bundle, built twice and compared (about 20 s, no Wine).
+echo "== release"
+QS_BUILD=$build bash tests/release/release_test.sh 2>&1 | tee "$build/release-check.log"
+[ "${PIPESTATUS[0]}" -eq 0 ] || failed=1
+release_line=$(grep -E '^release checks: [0-9]+ passed, [0-9]+ failed$' "$build/release-check.log")
+if [ -n "$release_line" ]; then
+  passed_total=$((passed_total + $(sed -E 's/.*: ([0-9]+) passed.*/\1/' <<<"$release_line")))
+  failed_total=$((failed_total + $(sed -E 's/.*, ([0-9]+) failed/\1/' <<<"$release_line")))
+else
+  failed_total=$((failed_total + 1))  # the check script itself broke
+fi
+
 echo "== windows (under Wine)"
 export QS_BUILD=$build
 # shellcheck source=scripts/wine-env.sh

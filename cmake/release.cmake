@@ -1,0 +1,65 @@
+# The release: version information and manifest in the exe, and the bundle
+# QorinSPY-<version>-win64.zip made by CPack (scripts/release.sh runs it).
+# Two builds of one commit give the same bytes: see the notes below and
+# cmake/zip_in_fixed_order.cmake.
+
+# --- Version information, from project()'s version only. ---
+foreach(part MAJOR MINOR PATCH TWEAK)
+  if("${PROJECT_VERSION_${part}}" STREQUAL "")
+    set(QORINSPY_VERSION_${part} 0)
+  else()
+    set(QORINSPY_VERSION_${part} ${PROJECT_VERSION_${part}})
+  endif()
+endforeach()
+set(QORINSPY_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
+configure_file(res/qorinspy_version.h.in ${QORINSPY_GENERATED_DIR}/qorinspy_version.h @ONLY)
+
+# The program's resources (both builds of it) take the version header and the
+# manifest; the resource compiler's output has no time stamp of its own.
+set_property(SOURCE res/qorinspy.rc APPEND PROPERTY INCLUDE_DIRECTORIES ${QORINSPY_GENERATED_DIR})
+set_property(SOURCE res/qorinspy.rc APPEND PROPERTY OBJECT_DEPENDS
+  ${QORINSPY_GENERATED_DIR}/qorinspy_version.h ${CMAKE_CURRENT_SOURCE_DIR}/res/qorinspy.manifest)
+
+if(MSVC)
+  # The resource script embeds the manifest; the linker must not add its own.
+  target_link_options(QorinSPY PRIVATE /MANIFEST:NO)
+  target_link_options(QorinSPY_test PRIVATE /MANIFEST:NO)
+else()
+  # No link time in the PE header, so the same sources give the same bytes.
+  target_link_options(QorinSPY PRIVATE -Wl,--no-insert-timestamp)
+endif()
+
+# Reads the fields back from the built exe under Wine.
+qorinspy_wine_test(version_info_wine_test 60 tests/release/version_info_wine_test.cpp)
+target_include_directories(version_info_wine_test PRIVATE ${QORINSPY_GENERATED_DIR})
+target_compile_definitions(version_info_wine_test PRIVATE QORINSPY_CMAKE_VERSION="${PROJECT_VERSION}")
+target_link_libraries(version_info_wine_test PRIVATE version)
+add_dependencies(version_info_wine_test QorinSPY)
+
+# --- The bundle. ---
+include(cmake/user_guide.cmake)
+set(QORINSPY_USER_GUIDE ${CMAKE_BINARY_DIR}/release/README.txt)
+qorinspy_write_user_guide(${CMAKE_CURRENT_SOURCE_DIR}/README.md ${QORINSPY_USER_GUIDE}
+  "QorinSPY ${PROJECT_VERSION} — 焦点窗口跟踪检测" ${PROJECT_VERSION})
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS README.md)
+
+install(TARGETS QorinSPY RUNTIME DESTINATION .)
+install(FILES ${QORINSPY_USER_GUIDE} DESTINATION .)
+# The staff's reader page, in the trees that have it.
+if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/reader)
+  install(DIRECTORY reader/ DESTINATION reader)
+endif()
+# cpack installs only what the release script built: not the tests as well.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
+set(CPACK_VERBATIM_VARIABLES ON)
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME QorinSPY)
+set(CPACK_PACKAGE_FILE_NAME QorinSPY-${PROJECT_VERSION}-win64)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)  # opening the zip shows QorinSPY.exe at once
+set(CPACK_PACKAGE_CHECKSUM SHA256)         # QorinSPY-<version>-win64.zip.sha256 beside it
+# File times come from SOURCE_DATE_EPOCH, which CPack's archive writer
+# honours; the entry order it cannot fix, so this script rewrites the zip
+# (see there why).
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/zip_in_fixed_order.cmake)
+include(CPack)
