@@ -174,7 +174,7 @@
     box.append(summary, marks, bar, axis);
     // Labels only where they fit.
     for (const [seg, label] of labels) {
-      if (label.offsetWidth > seg.clientWidth) label.hidden = true;
+      if (label.offsetWidth > seg.clientWidth) label.remove();
     }
   }
 

@@ -50,9 +50,9 @@ const cases = [
   },
   {
     name: 'a title broken over lines, then words that are no record',
-    text: '1000|1|Edit|first\nsecond|C:\\a.exe\nThanks, Bob',
+    text: '1000|1|Edit|first\nsecond|C:\\a.exe\nThanks | Bob\nSee you',
     records: [rec(1, 1000, 1, 'Edit', 'first\nsecond', 'C:\\a.exe', null)],
-    problems: [{ line: 3, reason: 'timeNotNumber', value: 'Thanks, Bob' }],
+    problems: [{ line: 3, reason: 'timeNotNumber', value: 'Thanks' }, { line: 4, reason: 'timeNotNumber', value: 'See you' }],
   },
   {
     name: 'a negative handle and a negative time',

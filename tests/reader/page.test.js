@@ -90,6 +90,9 @@ test('a pasted real history: rows, brief holds marked, summary, switches', async
   assert.deepEqual(await page.eval(`[...document.querySelectorAll('.brief-mark')].map((s) => s.dataset.line)`),
     ['4', '5', '8']);
   assert.match(await page.eval(`document.querySelector('.seg[data-line="4"]').title`), /UpdateNotice\.exe[^]*304 毫秒/);
+  // Labels only where they fit: none on the brief ones, one on the longest.
+  const labels = await page.eval(`[...document.querySelectorAll('.bar .seg')].map((s) => s.textContent)`);
+  assert.deepEqual([labels[2], labels[3], labels[4], labels[7]], ['notepad.exe', '', '', '']);
   // Segments follow each other across the bar without overlapping.
   const edges = await page.eval(`[...document.querySelectorAll('.bar .seg')].map((s) => [s.style.left, s.style.width].map(parseFloat))`);
   for (let i = 1; i < edges.length; i++) assert.ok(Math.abs(edges[i - 1][0] + edges[i - 1][1] - edges[i][0]) < 0.01);  // percent, as the style reads back
@@ -138,6 +141,11 @@ test('unreadable lines are listed by number; the readable ones still show', asyn
   await page.waitFor(`document.querySelector('.out-of-order') !== null`, 'the out-of-order note');
   assert.match(await page.eval(`document.querySelector('.note.out-of-order').textContent`), /第 2 行.*第 1 行/);
   assert.deepEqual((await rows(page)).map((r) => r[2]), ['乱序', '直到复制']);
+
+  // Lines across midnight in the reader's zone show the date.
+  await paste(page, '1797004200000|1|A|a|C:\\a.exe\n1797005400000|2|B|b|C:\\b.exe');
+  await page.waitFor(`document.querySelector('#records th:nth-child(2)').textContent === '日期'`, 'a date column');
+  assert.deepEqual((await rows(page)).map((r) => r.slice(1, 3)), [['2026-12-11', '23:50:00.000'], ['2026-12-12', '00:10:00.000']]);
 
   // Text that is not a history says so and shows no table.
   await paste(page, 'Hello,\nthe focus went away twice today.');
