@@ -104,8 +104,9 @@
       const list = el('ul', { className: 'problems' });
       for (const p of parsed.problems.slice(0, MAX_PROBLEMS_LISTED)) {
         const why = t(p.reason, { value: shorten(p.value || '', 40), count: p.count });
-        const item = el('li', null, t('problemLine', { line: p.line, why }), ' ',
-          el('code', null, shorten(p.text, 120)));
+        // The line itself, unless the reason already quotes all of it.
+        const item = el('li', null, t('problemLine', { line: p.line, why }),
+          p.value === p.text ? null : ' ', p.value === p.text ? null : el('code', null, shorten(p.text, 120)));
         item.dataset.line = p.line;
         list.append(item);
       }
@@ -132,6 +133,7 @@
     const marks = el('div', { className: 'marks' });
     const bar = el('div', { className: 'bar' });
     const labels = [];
+    const drawn = [];
     for (const r of records) {
       if (r.hold !== null && r.hold < 0) continue;  // out of order: no place on the bar
       const isLast = r.hold === null;
@@ -148,6 +150,7 @@
       const label = el('span', { className: 'label' }, programLabel(r));
       seg.append(label);
       labels.push([seg, label]);
+      drawn.push([seg, width]);
       bar.append(seg);
       if (r.brief) {
         const mark = el('div', { className: 'brief-mark', title: details(r) }, '▼');
@@ -156,6 +159,9 @@
         marks.append(mark);
       }
     }
+
+    // Lines out of order can make segments overlap: the shorter stays on top.
+    drawn.sort((a, b) => b[1] - a[1]).forEach(([seg], i) => { seg.style.zIndex = String(i + 1); });
 
     const from = clock(first);
     const to = clock(last);
@@ -176,6 +182,9 @@
     for (const [seg, label] of labels) {
       if (label.offsetWidth > seg.clientWidth) label.remove();
     }
+    const end = axis.querySelector('.to');
+    const copy = axis.querySelector('.copy');
+    if (span > 0 && copy.offsetLeft < end.offsetLeft + end.offsetWidth + 8) copy.remove();
   }
 
   function swatch(colour) {
@@ -194,7 +203,7 @@
       .map((k) => el('th', null, t(k))));
     const rows = H.summarize(records).map((s) => {
       const known = s.shortest !== null;
-      let total = known ? H.formatDuration(s.total, state.lang) : '';
+      let total = known ? H.formatDuration(s.total, state.lang) : '—';
       if (s.key === lastKey) total = known ? t('plusUntilCopy', { total }) : t('untilCopy');
       const name = s.desktop ? t('desktop') : s.program || t('unknownProgram');
       const row = el('tr', { className: s.brief > 0 ? 'brief' : '' },
