@@ -104,9 +104,9 @@
       const list = el('ul', { className: 'problems' });
       for (const p of parsed.problems.slice(0, MAX_PROBLEMS_LISTED)) {
         const why = t(p.reason, { value: shorten(p.value || '', 40), count: p.count });
+        const item = el('li', null, t('problemLine', { line: p.line, why }));
         // The line itself, unless the reason already quotes all of it.
-        const item = el('li', null, t('problemLine', { line: p.line, why }),
-          p.value === p.text ? null : ' ', p.value === p.text ? null : el('code', null, shorten(p.text, 120)));
+        if (p.value !== p.text) item.append(' ', el('code', null, shorten(p.text, 120)));
         item.dataset.line = p.line;
         list.append(item);
       }
@@ -132,7 +132,6 @@
 
     const marks = el('div', { className: 'marks' });
     const bar = el('div', { className: 'bar' });
-    const labels = [];
     const drawn = [];
     for (const r of records) {
       if (r.hold !== null && r.hold < 0) continue;  // out of order: no place on the bar
@@ -149,8 +148,7 @@
       seg.style.setProperty('--colour', colourOf.get(H.programKey(r)));
       const label = el('span', { className: 'label' }, programLabel(r));
       seg.append(label);
-      labels.push([seg, label]);
-      drawn.push([seg, width]);
+      drawn.push({ seg, label, width });
       bar.append(seg);
       if (r.brief) {
         const mark = el('div', { className: 'brief-mark', title: details(r) }, '▼');
@@ -161,7 +159,7 @@
     }
 
     // Lines out of order can make segments overlap: the shorter stays on top.
-    drawn.sort((a, b) => b[1] - a[1]).forEach(([seg], i) => { seg.style.zIndex = String(i + 1); });
+    drawn.sort((a, b) => b.width - a.width).forEach(({ seg }, i) => { seg.style.zIndex = String(i + 1); });
 
     const from = clock(first);
     const to = clock(last);
@@ -179,7 +177,7 @@
     }));
     box.append(summary, marks, bar, axis);
     // Labels only where they fit.
-    for (const [seg, label] of labels) {
+    for (const { seg, label } of drawn) {
       if (label.offsetWidth > seg.clientWidth) label.remove();
     }
     const end = axis.querySelector('.to');
