@@ -9,6 +9,7 @@ packages=(
   wine wine64 fonts-wine                          # running it
   xvfb xdotool x11-utils imagemagick fonts-wqy-microhei  # headless display, screenshots, CJK
   git unzip                                       # release bundle: its date, and its checks
+  nodejs chromium                                 # the reader page's tests (node --test, headless browser)
 )
 
 missing=()

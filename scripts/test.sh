@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs every test: the host build plain, under ASan+UBSan and under TSan, then
-# the Windows build under Wine on a private headless display. Installs what is
-# missing first. Exit status 0 only when every suite passed.
+# Runs every test: the reader page (Node, headless Chromium), the host build
+# plain, under ASan+UBSan and under TSan, then the Windows build under Wine on
+# a private headless display. Installs what is missing first. Exit status 0
+# only when every suite passed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh || exit 1
@@ -39,7 +40,27 @@ host_suite() { # name, sanitizer
   fi
 }
 
+# The staff's reader page: its reading rules in Node, the page itself in
+# headless Chromium. Adds node's pass and fail figures to the totals.
+reader_suite() {
+  local log=$build/reader.test.log passed fails
+  echo "== reader page"
+  timeout 300 node --test --test-reporter=spec tests/reader/*.test.js </dev/null 2>&1 | tee "$log"
+  [ "${PIPESTATUS[0]}" -eq 0 ] || failed=1
+  passed=$(grep -aE '^ℹ pass [0-9]+$' "$log" | tail -n 1 | grep -oE '[0-9]+')
+  fails=$(grep -aE '^ℹ fail [0-9]+$' "$log" | tail -n 1 | grep -oE '[0-9]+')
+  if [ -n "$passed" ] && [ -n "$fails" ]; then
+    passed_total=$((passed_total + passed))
+    failed_total=$((failed_total + fails))
+  else
+    echo "reader page: the test runner gave no summary"
+    failed=1
+    failed_total=$((failed_total + 1))
+  fi
+}
+
 mkdir -p "$build"
+reader_suite
 host_suite host ""
 host_suite asan address
 TSAN_OPTIONS="halt_on_error=1" host_suite tsan thread
