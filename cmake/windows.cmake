@@ -62,6 +62,8 @@ qorinspy_wine_test(paced_wait_wine_test 120 tests/core/paced_wait_wine_test.cpp)
 qorinspy_wine_test(focus_tracker_wine_test 120 tests/core/focus_tracker_wine_test.cpp)
 qorinspy_wine_test(routine_binding_wine_test 120 tests/platform/routine_binding_wine_test.cpp)
 qorinspy_wine_test(window_builder_wine_test 120 tests/toolkit/window_builder_wine_test.cpp res/qorinspy.rc)
+qorinspy_wine_test(clipboard_wine_test 120 tests/toolkit/clipboard_wine_test.cpp)
+qorinspy_wine_test(worker_loop_wine_test 120 tests/core/worker_loop_wine_test.cpp)
 
 # End to end: a driver process starts the test build of the program.
 target_sources(qorinspy_wine_test_support PRIVATE tests/harness/program_driver.cpp)
