@@ -16,6 +16,7 @@ TEST(StopWorkers, AnswersAWorkerThatWaitsOnTheStoppingThread) {
     ASSERT_NE(window, nullptr);
     std::atomic<bool> inLoop{false};
     std::atomic<bool> answered{false};
+    std::atomic<bool> done{false};
     std::thread worker([&] {
         WorkerLoop loop;
         inLoop = true;
@@ -23,12 +24,14 @@ TEST(StopWorkers, AnswersAWorkerThatWaitsOnTheStoppingThread) {
         // A turn under way when the stop came: it still reads the window's title.
         char title[64];
         answered = GetWindowTextA(window, title, sizeof title) > 0;
+        done = true;
     });
     ASSERT_TRUE(WaitUntil([&] { return inLoop.load(); }, 5000));
 
     const ULONGLONG started = GetTickCount64();
     const bool rested = StopWorkers(2000);
     const ULONGLONG tookMs = GetTickCount64() - started;
+    EXPECT_TRUE(WaitUntil([&] { return done.load(); }, 5000));  // answered here at the latest
     worker.join();
     DestroyWindow(window);
 
