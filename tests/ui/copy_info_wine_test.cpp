@@ -72,6 +72,7 @@ protected:
         EXPECT_LE(msToExit, kEndBoundMs) << "ms from the dismissal to the end";
         EXPECT_EQ(program.ExitCode(), 0u);
         EXPECT_EQ(program.TraceCount("exit-routine"), 1);
+        EXPECT_EQ(program.TraceCount("released"), 1) << "the shared objects were not released";
         EXPECT_EQ(program.TraceCount("window-still-open"), 1) << "the window was closed before the end";
     }
 
@@ -122,6 +123,7 @@ TEST_F(CopyInfoTest, EachWayOfDismissingTheBoxEndsTheProgram) {
         EXPECT_LE(msToExit, kEndBoundMs);
         EXPECT_EQ(running.ExitCode(), 0u);
         EXPECT_EQ(running.TraceCount("exit-routine"), 1);
+        EXPECT_EQ(running.TraceCount("released"), 1) << "the shared objects were not released";
     }
 }
 
