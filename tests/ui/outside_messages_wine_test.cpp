@@ -5,6 +5,8 @@
 // press still copies and ends with 0.
 #include <gtest/gtest.h>
 
+#include <tlhelp32.h>
+
 #include <string>
 #include <vector>
 
@@ -87,7 +89,29 @@ TEST_P(ForgedMessageTest, NeitherEndsNorFreezesTheProgram) {
     ExpectFollowsCopiesAndEnds(program, "伪造之后");
 }
 
+// Posts a message to every thread of the program: its UI thread and its workers.
+void PostToEveryThread(const ProgramUnderTest& program, UINT message, WPARAM wParam, LPARAM lParam) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID == program.Id()) PostThreadMessageA(entry.th32ThreadID, message, wParam, lParam);
+    }
+    CloseHandle(snapshot);
+}
+
+// A timer message whose lParam would be a callback to call, at no code at all.
+void PostWildTimers(const ProgramUnderTest& p) {
+    const LPARAM wild = static_cast<LPARAM>(0x12345678ABCDull);
+    for (UINT message : {static_cast<UINT>(WM_TIMER), 0x0118u /* WM_SYSTIMER */}) {
+        PostToEveryThread(p, message, 1, wild);
+        PostMessageA(p.Main(), message, 1, wild);
+        PostMessageA(p.Hidden(), message, 1, wild);
+    }
+}
+
 const ForgedMessage kForgedMessages[] = {
+    {"TimersWithWildCallbacks", PostWildTimers},
     {"CloseToTheToolkitWindow", [](const ProgramUnderTest& p) { PostMessageA(p.Hidden(), WM_CLOSE, 0, 0); }},
     {"DestroyToTheToolkitWindow", [](const ProgramUnderTest& p) { PostMessageA(p.Hidden(), WM_DESTROY, 0, 0); }},
     {"DestroyToTheMainWindow", [](const ProgramUnderTest& p) { PostMessageA(p.Main(), WM_DESTROY, 0, 0); }},

@@ -6,6 +6,8 @@
 // QORINSPY_STRESS_RUNS sets the number of runs (default 50).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -60,6 +62,7 @@ TEST(ProgramUnderLoad, ClosingWhileTheForegroundFlipsEndsCleanlyEveryTime) {
     ASSERT_TRUE(a.Activate());
     ASSERT_TRUE(b.Activate());
     const int runs = Runs();
+    ULONGLONG slowest = 0;
     for (int run = 1; run <= runs; ++run) {
         SCOPED_TRACE(testing::Message() << "run " << run << " of " << runs);
         ProgramUnderTest program;
@@ -70,11 +73,13 @@ TEST(ProgramUnderLoad, ClosingWhileTheForegroundFlipsEndsCleanlyEveryTime) {
         });
         ASSERT_NE(msToExit, kNeverEnded) << "hung at the end";
         EXPECT_LE(msToExit, kEndBoundMs) << "ms from the close to the end";
+        slowest = std::max(slowest, msToExit);
         EXPECT_EQ(program.ExitCode(), 0u);
         EXPECT_EQ(program.TraceCount("exit-routine"), 1);
         EXPECT_EQ(program.TraceCount("released"), 1) << "a worker did not come to rest";
         if (HasFailure()) break;
     }
+    std::printf("%d runs, the slowest end %llu ms after the close\n", runs, slowest);
 }
 
 TEST(ProgramUnderLoad, PressingTheButtonWhileTheForegroundFlipsCopiesWellFormedText) {
@@ -82,6 +87,7 @@ TEST(ProgramUnderLoad, PressingTheButtonWhileTheForegroundFlipsCopiesWellFormedT
     TestWindow b("press B");
     ASSERT_TRUE(a.Activate());
     const int runs = Runs();
+    ULONGLONG slowest = 0;
     for (int run = 1; run <= runs; ++run) {
         SCOPED_TRACE(testing::Message() << "run " << run << " of " << runs);
         ProgramUnderTest program;
@@ -93,6 +99,7 @@ TEST(ProgramUnderLoad, PressingTheButtonWhileTheForegroundFlipsCopiesWellFormedT
             [](ProgramUnderTest& p) { PostMessageA(p.Control(按钮1), BM_CLICK, 0, 0); }, "复制完成");
         ASSERT_NE(msToExit, kNeverEnded) << "hung at the end";
         EXPECT_LE(msToExit, kEndBoundMs) << "ms from the box's dismissal to the end";
+        slowest = std::max(slowest, msToExit);
         EXPECT_EQ(program.ExitCode(), 0u);
         EXPECT_EQ(program.TraceCount("exit-routine"), 1);
         EXPECT_EQ(program.TraceCount("released"), 1) << "a worker did not come to rest";
@@ -109,4 +116,5 @@ TEST(ProgramUnderLoad, PressingTheButtonWhileTheForegroundFlipsCopiesWellFormedT
         }
         if (HasFailure()) break;
     }
+    std::printf("%d runs, the slowest end %llu ms after the box's dismissal\n", runs, slowest);
 }
