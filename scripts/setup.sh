@@ -8,6 +8,7 @@ packages=(
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64  # Windows build
   wine wine64 fonts-wine                          # running it
   xvfb xdotool x11-utils imagemagick fonts-wqy-microhei  # headless display, screenshots, CJK
+  gnuplot-nox                                     # the benchmark's latency picture
 )
 
 missing=()
