@@ -150,8 +150,9 @@ int MeasureSoak(double minutes) {
     for (int k = 0; verdict == "ok" && k < kCopiedLines; ++k) {
         const std::size_t flip = flips.size() - kCopiedLines + k;
         const CopiedLine& line = lines[k];
-        // Seen after the flip and before the next one took the foreground away.
-        const double seenBy = flip + 1 < flips.size() ? flips[flip + 1].epochMs : flips[flip].epochMs + 1000;
+        // Seen after the flip and before the next one took the foreground away
+        // (allowing for the next SetForegroundWindow's own time).
+        const double seenBy = (flip + 1 < flips.size() ? flips[flip + 1].epochMs : flips[flip].epochMs + 1000) + 50;
         if (std::to_string(line.handle) != HandleText(windows.At(flips[flip].window)) ||
             line.time < static_cast<long long>(flips[flip].epochMs) - 1 || line.time > seenBy) {
             verdict = "line " + std::to_string(k + 1) + " is not change " + std::to_string(flip + 1);

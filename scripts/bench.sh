@@ -257,23 +257,36 @@ measure - 600 startup "$starts"
 measure - 900 ends "$ends"
 measure "$out/growth.csv" 1800 growth "$first_mark" "$second_mark"
 
-# The picture: how the latencies spread.
+# The picture: how the latencies spread, each part beside the design's
+# uniform spread over one 50 ms turn (the dashed level).
+rows=$(($(wc -l <"$out/latency.csv") - 1))
+xmax=$(awk -F, 'NR > 1 && $8 > m { m = $8 } END { m = 10 * int(m / 10 + 2); print (m < 150 ? 150 : m) }' "$out/latency.csv")
 gnuplot <<EOF 2>>"$log" || { echo "gnuplot failed"; failed=1; }
-set terminal pngcairo size 800,450 font "DejaVu Sans,10"
+set terminal pngcairo size 800,700 font "DejaVu Sans,10"
 set output "$out/latency.png"
 set datafile separator ","
-set title "QorinSPY under Wine: foreground change → handle label ($flips flips, 5 ms bins)"
-set xlabel "milliseconds"
+set multiplot layout 3,1 title "QorinSPY under Wine: foreground change → handle label, $rows flips, 5 ms bins"
+set xrange [0:$xmax]
+set yrange [0:*]
 set ylabel "flips"
-set xrange [0:*]
-set key top right
-set style fill transparent solid 0.35 noborder
+set style fill solid 0.5 noborder
+set boxwidth 4.6 absolute
+unset key
 bin(x) = 5 * floor(x / 5) + 2.5
-set arrow from 55, graph 0 to 55, graph 1 nohead dashtype 2 lc rgb "#555555"
-set label "p50 target" at 56, graph 0.95 tc rgb "#555555"
-plot "$out/latency.csv" every ::1 using (bin(\$6)):(1) smooth frequency with boxes lc rgb "#1f77b4" title "detection (flip → stamp)", \
-     "" every ::1 using (bin(\$7)):(1) smooth frequency with boxes lc rgb "#ff7f0e" title "display (stamp → label)", \
-     "" every ::1 using (bin(\$8)):(1) smooth frequency with steps lw 2 lc rgb "#2ca02c" title "end to end"
+set title "detection: flip → the line's time stamp (dashed: the design, even over one 50 ms turn)"
+set arrow 1 from 0, $rows / 10.0 to 50, $rows / 10.0 nohead dashtype 2 lc rgb "#444444"
+plot "$out/latency.csv" every ::1 using (bin(\$6)):(1) smooth frequency with boxes lc rgb "#1f77b4" notitle
+set title "display: time stamp → handle label (dashed: the design, even over one more turn)"
+plot "$out/latency.csv" every ::1 using (bin(\$7)):(1) smooth frequency with boxes lc rgb "#ff7f0e" notitle
+unset arrow 1
+set xlabel "milliseconds"
+set title "end to end: flip → handle label"
+set arrow 2 from 55, graph 0 to 55, graph 1 nohead dashtype 2 lc rgb "#444444"
+set arrow 3 from 105, graph 0 to 105, graph 1 nohead dashtype 2 lc rgb "#444444"
+set label 2 "p50 target" at 56, graph 0.92 front
+set label 3 "p99 target" at 106, graph 0.92 front
+plot "$out/latency.csv" every ::1 using (bin(\$8)):(1) smooth frequency with boxes lc rgb "#2ca02c" notitle
+unset multiplot
 EOF
 [ "$quick" -eq 0 ] && [ -f "$out/latency.png" ] && cp "$out/latency.png" docs/latency.png
 
