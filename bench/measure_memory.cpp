@@ -132,6 +132,8 @@ int MeasureSoak(double minutes) {
         }
     }
     const ProcessCounters last = ReadProcessCounters(process, id);
+    std::printf("CSV end,%zu,%s,%s,%s\n", flips.size(), last.workingSetKiB.Text().c_str(),
+                last.residentPrivateKiB.Text().c_str(), last.handles.Text().c_str());
     ResultCounters("soak.end", last);
     Result("soak.minutes", minutes);
     Result("soak.changes", static_cast<double>(flips.size()));

@@ -58,6 +58,9 @@ if ! { cmake -S . -B "$win" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-w64-x86
   echo "build failed:"; tail -n 40 "$win.configure.log" "$win.bench-build.log"
   exit 1
 fi
+# Wine left running in this prefix (an interrupted run) is tied to another
+# display: stop it, so that every process of this run draws on ours.
+qs_stop
 qs_start_xvfb || exit 1
 qs_start_wine
 # Keeps Wine's desktop process up, quietly, for every start to find it.
@@ -238,7 +241,7 @@ if [ -n "$soak_minutes" ]; then
     echo "|---|---|---|---|---|"
     tail -n +2 "$out/soak.csv" | awk -F, '{ printf "| %s | %s | %s | %s | %s |\n", $1, $2, $3, $4, $5 }'
     echo
-    echo "Soak of $(value soak.minutes) min, $(value soak.changes) changes 100 ms apart, button never pressed;"
+    echo "Soak of $(fmt '%.0f' soak.minutes) min, $(fmt '%.0f' soak.changes) changes 100 ms apart, button never pressed;"
     echo "at the end: private bytes $(value soak.end.private_bytes_kib), GDI $(value soak.end.gdi_objects),"
     echo "USER $(value soak.end.user_objects); copied text: $(value soak.copied_text); exit code $(value soak.exit_code)."
   } | tee "$out/soak.md"
