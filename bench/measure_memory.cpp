@@ -160,6 +160,16 @@ int MeasureSoak(double minutes) {
             verdict = "line " + std::to_string(k + 1) + " is not change " + std::to_string(flip + 1);
         }
     }
+    if (verdict != "ok") {
+        // What came and what was expected, for whoever looks into it.
+        for (const CopiedLine& line : lines) {
+            Note("copied: " + std::to_string(line.time) + " " + std::to_string(line.handle));
+        }
+        for (std::size_t i = flips.size() > 22 ? flips.size() - 22 : 0; i < flips.size(); ++i) {
+            Note("change " + std::to_string(i + 1) + ": " + std::to_string(static_cast<long long>(flips[i].epochMs)) +
+                 " " + HandleText(windows.At(flips[i].window)));
+        }
+    }
     if (box != nullptr) ProgramUnderTest::DismissBox(box);
     const bool ended = program.process().Ended(5000);
     ResultText("soak.copied_text", verdict);
