@@ -26,6 +26,23 @@ bool WaitFor(const std::function<bool()>& done, DWORD timeoutMs, DWORD stepMs = 
 // Pumps the calling thread's messages until MonotonicMs() reaches the time.
 void PumpUntil(double monotonicMs);
 
+// An OS handle closed when it goes out of scope (null and
+// INVALID_HANDLE_VALUE hold nothing).
+class ScopedHandle {
+public:
+    explicit ScopedHandle(HANDLE handle) : handle_(handle) {}
+    ~ScopedHandle() {
+        if (handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+    }
+    ScopedHandle(const ScopedHandle&) = delete;
+    ScopedHandle& operator=(const ScopedHandle&) = delete;
+    HANDLE get() const { return handle_; }
+    bool valid() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE handle_;
+};
+
 // --- Programs ---
 
 std::string BinDirectory();  // the driver's own folder, trailing backslash

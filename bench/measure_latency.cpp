@@ -81,7 +81,7 @@ bool LatencyRound(int round, int flipCount, std::mt19937& random, std::vector<Fl
     }
     std::uniform_int_distribution<int> interval(kMinIntervalMs, kMaxIntervalMs);
     double nextFlip = MonotonicMs() + interval(random);
-    std::vector<Flip> round_flips;
+    std::vector<Flip> roundFlips;
     for (int i = 0; i < flipCount; ++i) {
         PumpUntil(nextFlip);
         Flip flip;
@@ -91,7 +91,7 @@ bool LatencyRound(int round, int flipCount, std::mt19937& random, std::vector<Fl
         SetForegroundWindow(flip.window);
         flip.callMs = EpochMs() - flip.flipMs;
         flip.labelMs = PollLabelFor(program, flip.window, flip.flipMs);
-        round_flips.push_back(flip);
+        roundFlips.push_back(flip);
         // The next flip at its time, or at once if the label came later still.
         nextFlip = std::max(started + interval(random), MonotonicMs());
     }
@@ -101,12 +101,12 @@ bool LatencyRound(int round, int flipCount, std::mt19937& random, std::vector<Fl
     const bool copied = CopyAndEnd(program, lines);
     // The last lines are the round's flips, in order: match them from the end.
     int matched = 0;
-    if (copied && lines.size() >= round_flips.size()) {
-        const std::size_t first = lines.size() - round_flips.size();
-        for (std::size_t i = 0; i < round_flips.size(); ++i) {
+    if (copied && lines.size() >= roundFlips.size()) {
+        const std::size_t first = lines.size() - roundFlips.size();
+        for (std::size_t i = 0; i < roundFlips.size(); ++i) {
             const CopiedLine& line = lines[first + i];
-            if (std::to_string(line.handle) == HandleText(round_flips[i].window)) {
-                round_flips[i].stamp = line.time;
+            if (std::to_string(line.handle) == HandleText(roundFlips[i].window)) {
+                roundFlips[i].stamp = line.time;
                 ++matched;
             }
         }
@@ -115,7 +115,7 @@ bool LatencyRound(int round, int flipCount, std::mt19937& random, std::vector<Fl
         Note("round " + std::to_string(round) + ": " + std::to_string(matched) + " of " +
              std::to_string(flipCount) + " flips matched a copied line");
     }
-    flips.insert(flips.end(), round_flips.begin(), round_flips.end());
+    flips.insert(flips.end(), roundFlips.begin(), roundFlips.end());
     return true;
 }
 

@@ -61,25 +61,22 @@ void CloseAndWait(Process& process, HWND window) {
 // another process answers for the caller under Wine 8; the threads' sum is
 // the kernel's figure, in its 10 ms ticks.)
 double ThreadCpuMs(DWORD processId) {
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return -1;
+    ScopedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+    if (!snapshot.valid()) return -1;
     THREADENTRY32 entry{};
     entry.dwSize = sizeof entry;
     ULONGLONG total = 0;
-    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+    for (BOOL more = Thread32First(snapshot.get(), &entry); more; more = Thread32Next(snapshot.get(), &entry)) {
         if (entry.th32OwnerProcessID != processId) continue;
-        HANDLE thread = OpenThread(THREAD_QUERY_INFORMATION, FALSE, entry.th32ThreadID);
-        if (thread == nullptr) continue;
+        ScopedHandle thread(OpenThread(THREAD_QUERY_INFORMATION, FALSE, entry.th32ThreadID));
         FILETIME created, exited, kernel, user;
-        if (GetThreadTimes(thread, &created, &exited, &kernel, &user)) {
+        if (thread.valid() && GetThreadTimes(thread.get(), &created, &exited, &kernel, &user)) {
             const auto units = [](const FILETIME& t) {
                 return (static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
             };
             total += units(kernel) + units(user);
         }
-        CloseHandle(thread);
     }
-    CloseHandle(snapshot);
     return static_cast<double>(total) / 10000.0;
 }
 
@@ -130,7 +127,7 @@ int MeasureStartup(int runs) {
 
 int MeasureEnds(int runs) {
     Flipper flipper;
-    HANDLE thread = CreateThread(nullptr, 0, Flipper::Run, &flipper, 0, nullptr);
+    ScopedHandle thread(CreateThread(nullptr, 0, Flipper::Run, &flipper, 0, nullptr));
     std::mt19937 random(7);
     std::uniform_int_distribution<int> offset(0, 50);  // lands anywhere in the workers' turns
     std::vector<double> afterClose, afterBox;
@@ -168,8 +165,7 @@ int MeasureEnds(int runs) {
         }
     }
     flipper.stop.store(true);
-    WaitForSingleObject(thread, 5000);
-    CloseHandle(thread);
+    WaitForSingleObject(thread.get(), 5000);
     ResultSummary("ends.after_close_ms", Summarise(afterClose));
     ResultSummary("ends.after_box_ms", Summarise(afterBox));
     Result("ends.nonzero_exit_codes", wrongCodes);

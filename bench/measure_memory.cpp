@@ -94,7 +94,11 @@ int MeasureGrowth(int firstMark, int secondMark) {
 }
 
 int MeasureSoak(double minutes) {
-    FlipWindows windows(kGrowthWindows);
+    // The last change goes to a window of its own: once the label shows it,
+    // every change has been shown (a label showing one of the three could
+    // still be a few changes behind).
+    FlipWindows windows(kGrowthWindows + 1);
+    const int lastWindow = kGrowthWindows;
     ProgramUnderTest program;
     if (!StartAndShow(program, windows)) return 1;
     const HANDLE process = program.process().Handle();
@@ -111,8 +115,9 @@ int MeasureSoak(double minutes) {
     double nextMinute = start;
     int minute = 0;
     std::printf("CSV minute,changes,working_set_kib,resident_private_kib,handles\n");
-    while (MonotonicMs() < end) {
-        if (MonotonicMs() >= nextMinute) {
+    for (bool lastChange = false; !lastChange;) {
+        lastChange = MonotonicMs() >= end;
+        if (!lastChange && MonotonicMs() >= nextMinute) {
             const ProcessCounters counters = ReadProcessCounters(process, id);
             std::printf("CSV %d,%zu,%s,%s,%s\n", minute, flips.size(), counters.workingSetKiB.Text().c_str(),
                         counters.residentPrivateKiB.Text().c_str(), counters.handles.Text().c_str());
@@ -122,7 +127,7 @@ int MeasureSoak(double minutes) {
             nextMinute += 60000.0;
         }
         PumpUntil(nextFlip);
-        const int target = flips.empty() ? 1 : (flips.back().window + 1) % kGrowthWindows;
+        const int target = lastChange ? lastWindow : flips.empty() ? 1 : (flips.back().window + 1) % kGrowthWindows;
         flips.push_back({target, EpochMs()});
         SetForegroundWindow(windows.At(target));
         nextFlip = std::max(nextFlip + kSoakFlipMs, MonotonicMs());

@@ -20,21 +20,6 @@ constexpr LONGLONG kPace = -50 * 10000LL;  // 50 ms, relative, as the program's 
 constexpr DWORD kWakeMask = 0xFF;
 constexpr UINT kCaptionMessage = WM_APP + 1;
 
-// An OS handle closed at scope end.
-class ScopedHandle {
-public:
-    explicit ScopedHandle(HANDLE handle) : handle_(handle) {}
-    ~ScopedHandle() {
-        if (handle_ != nullptr) CloseHandle(handle_);
-    }
-    ScopedHandle(const ScopedHandle&) = delete;
-    ScopedHandle& operator=(const ScopedHandle&) = delete;
-    HANDLE get() const { return handle_; }
-
-private:
-    HANDLE handle_;
-};
-
 // Times fn kProbeRuns times; microseconds.
 template <typename Fn>
 Summary TimeMicros(Fn fn) {

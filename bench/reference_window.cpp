@@ -27,6 +27,7 @@ constexpr LONGLONG kPace = -50 * 10000LL;  // 50 ms, relative
 constexpr DWORD kWakeMask = 0xFF;          // the program's mask
 
 DWORD WINAPI Wakeups(void* asksForeground) {
+    // Held for the life of the process, which ends with its window.
     HANDLE timer = CreateWaitableTimerA(nullptr, FALSE, nullptr);
     if (timer == nullptr) return 1;
     for (;;) {

@@ -171,7 +171,7 @@ fmt() { # format key...
 }
 ratio() { # numerator-key denominator-key
   awk -v a="$(value "$1")" -v b="$(value "$2")" \
-    'BEGIN { if (a !~ /^[0-9.]+$/ || b !~ /^[0-9.]+$/) print "?"; else if (b + 0 == 0) print "n/a (reference 0)"; else printf "%.2f", a / b }'
+    'BEGIN { if (a !~ /^[0-9.]+$/ || b !~ /^[0-9.]+$/) print "?"; else if (b + 0 == 0) print "n/a (reference 0)"; else printf "×%.2f", a / b }'
 }
 percent() { # cpu-ms-key wall-ms-key
   awk -v c="$(value "$1")" -v w="$(value "$2")" \
@@ -210,9 +210,9 @@ print_table() {
 | 1 | End to end, flip → handle label: p50 / p90 / p99 / max (${flips} flips) | $(fmt '%.1f / %.1f / %.1f / %.1f ms' latency.end_to_end_ms.p50 latency.end_to_end_ms.p90 latency.end_to_end_ms.p99 latency.end_to_end_ms.max) | design: mean ≈ 50, max ≈ 100 ms | target p50 ≤ 55, p99 ≤ 105 ms |
 | 1 | Detection, flip → line's time stamp: p50 / p90 / p99 / max | $(fmt '%.1f / %.1f / %.1f / %.1f ms' latency.detection_ms.p50 latency.detection_ms.p90 latency.detection_ms.p99 latency.detection_ms.max) | design: within one 50 ms turn, mean 25 | mean $(fmt '%.1f ms' latency.detection_ms.mean) |
 | 1 | Display, time stamp → handle label: p50 / p90 / p99 / max | $(fmt '%.1f / %.1f / %.1f / %.1f ms' latency.display_ms.p50 latency.display_ms.p90 latency.display_ms.p99 latency.display_ms.max) | design: within one more turn, mean 25 | mean $(fmt '%.1f ms' latency.display_ms.mean) |
-| 2 | Idle CPU, own threads (Windows thread times, 10 ms ticks), ${idle_s} s | $(percent idle.program.thread_cpu_ms idle.program.wall_ms) | floor $(percent idle.floor.thread_cpu_ms idle.floor.wall_ms), bare $(percent idle.bare.thread_cpu_ms idle.bare.wall_ms) | ×$(ratio idle.program.thread_cpu_ms idle.floor.thread_cpu_ms) floor, ×$(ratio idle.program.thread_cpu_ms idle.bare.thread_cpu_ms) bare |
-| 2 | Idle CPU, host: process + wineserver, utime+stime (${tck} ticks/s) | $(percent idle.program.host_ticks_ms idle.program.host_wall_ms) | floor $(percent idle.floor.host_ticks_ms idle.floor.host_wall_ms), bare $(percent idle.bare.host_ticks_ms idle.bare.host_wall_ms) | ×$(ratio idle.program.host_ticks_ms idle.floor.host_ticks_ms) floor, ×$(ratio idle.program.host_ticks_ms idle.bare.host_ticks_ms) bare |
-| 2 | Idle CPU, host: process + wineserver, scheduler run time (ns) | $(percent idle.program.host_total_ms idle.program.host_wall_ms) | floor $(percent idle.floor.host_total_ms idle.floor.host_wall_ms), bare $(percent idle.bare.host_total_ms idle.bare.host_wall_ms) | ×$(ratio idle.program.host_total_ms idle.floor.host_total_ms) floor (target ≤ 1.10), ×$(ratio idle.program.host_total_ms idle.bare.host_total_ms) bare |
+| 2 | Idle CPU, own threads (Windows thread times, 10 ms ticks), ${idle_s} s | $(percent idle.program.thread_cpu_ms idle.program.wall_ms) | floor $(percent idle.floor.thread_cpu_ms idle.floor.wall_ms), bare $(percent idle.bare.thread_cpu_ms idle.bare.wall_ms) | $(ratio idle.program.thread_cpu_ms idle.floor.thread_cpu_ms) floor, $(ratio idle.program.thread_cpu_ms idle.bare.thread_cpu_ms) bare |
+| 2 | Idle CPU, host: process + wineserver, utime+stime (${tck} ticks/s) | $(percent idle.program.host_ticks_ms idle.program.host_wall_ms) | floor $(percent idle.floor.host_ticks_ms idle.floor.host_wall_ms), bare $(percent idle.bare.host_ticks_ms idle.bare.host_wall_ms) | $(ratio idle.program.host_ticks_ms idle.floor.host_ticks_ms) floor, $(ratio idle.program.host_ticks_ms idle.bare.host_ticks_ms) bare |
+| 2 | Idle CPU, host: process + wineserver, scheduler run time (ns) | $(percent idle.program.host_total_ms idle.program.host_wall_ms) | floor $(percent idle.floor.host_total_ms idle.floor.host_wall_ms), bare $(percent idle.bare.host_total_ms idle.bare.host_wall_ms) | $(ratio idle.program.host_total_ms idle.floor.host_total_ms) floor (target ≤ 1.10), $(ratio idle.program.host_total_ms idle.bare.host_total_ms) bare |
 | 2 | … of which the process alone / the wineserver | $(fmt '%.1f / %.1f ms' idle.program.host_process_ms idle.program.host_server_ms) | floor $(fmt '%.1f / %.1f ms' idle.floor.host_process_ms idle.floor.host_server_ms), bare $(fmt '%.1f / %.1f ms' idle.bare.host_process_ms idle.bare.host_server_ms) | |
 | 3 | Working set, KiB: start / ${first_mark} / ${second_mark} changes | $(growth working_set_kib) KiB | target: no growth |
 | 3 | Private bytes (commit charge), KiB | $(growth private_bytes_kib) | target: no growth |
@@ -220,7 +220,7 @@ print_table() {
 | 3 | Kernel handles (system handle list; GetProcessHandleCount answers 0 under Wine 8) | $(growth handles) | target: no growth |
 | 3 | GDI objects | $(growth gdi_objects) | target: no growth |
 | 3 | USER objects | $(growth user_objects) | target: no growth |
-| 4 | Start-up, process creation → window visible: median / max of ${starts} | $(fmt '%.0f / %.0f ms' startup.program_ms.p50 startup.program_ms.max) | bare window $(fmt '%.0f / %.0f ms' startup.bare_ms.p50 startup.bare_ms.max) | ×$(ratio startup.program_ms.p50 startup.bare_ms.p50) (target ≤ 1.5) |
+| 4 | Start-up, process creation → window visible: median / max of ${starts} | $(fmt '%.0f / %.0f ms' startup.program_ms.p50 startup.program_ms.max) | bare window $(fmt '%.0f / %.0f ms' startup.bare_ms.p50 startup.bare_ms.max) | $(ratio startup.program_ms.p50 startup.bare_ms.p50) (target ≤ 1.5) |
 | 5 | End after the close, while the foreground flips: median / max of ${ends} | $(fmt '%.0f / %.0f ms' ends.after_close_ms.p50 ends.after_close_ms.max) | bound: workers' 50 ms turn | target ≤ 500 ms |
 | 5 | End after the box's dismissal, while the foreground flips: median / max of ${ends} | $(fmt '%.0f / %.0f ms' ends.after_box_ms.p50 ends.after_box_ms.max) | bound: workers' 50 ms turn | target ≤ 500 ms |
 | 6 | Burst of 100 changes in $(fmt '%.0f ms' burst.length_ms.p50): first change → last on labels and log, median / max of ${bursts} | $(fmt '%.0f / %.0f ms' burst.first_to_last_label_ms.p50 burst.first_to_last_label_ms.max) | design: $(fmt '%.0f' burst.length_ms.p50) ms + ≤ 100 ms (one record per turn: ≈ 5 s only if all 100 were records) | last change → label $(fmt '%.0f / %.0f ms' burst.last_to_label_ms.p50 burst.last_to_label_ms.max) |
