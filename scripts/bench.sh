@@ -45,9 +45,9 @@ trap qs_stop EXIT
 trap 'exit 130' INT TERM
 
 if [ "$quick" -eq 1 ]; then
-  flips=40 idle_s=10 first_mark=200 second_mark=1000 starts=5 ends=5 bursts=2
+  flips=40 idle_slices=1 idle_s=10 first_mark=200 second_mark=1000 starts=5 ends=5 bursts=2
 else
-  flips=200 idle_s=30 first_mark=1000 second_mark=10000 starts=10 ends=20 bursts=5
+  flips=200 idle_slices=3 idle_s=10 first_mark=1000 second_mark=10000 starts=10 ends=20 bursts=5
 fi
 
 # --- build, display, Wine ---
@@ -121,8 +121,9 @@ cpu_of() {
   echo "${ticks:-0} ${ns:-0}"
 }
 
-# Idle cost of one subject: the driver starts it and marks the window; the
-# host's counters are read at the marks.
+# Idle cost of one subject over one slice of idle_s seconds: the driver
+# starts it and marks the window; the host's counters are read at the marks.
+# Each slice adds its figures under the same keys (summed by total).
 measure_idle() { # program|floor|bare exe-name
   local subject=$1 exe=$2 pid= server= t0= t1= a0= a1= s0= s1=
   echo "== idle $subject ${idle_s} s"
@@ -153,6 +154,9 @@ measure_idle() { # program|floor|bare exe-name
 
 # --- the table ---
 
+total() { # key: the sum of every figure under it, or "?" when none
+  awk -v k="$1" '$1 == k { s += $2; n++ } END { if (n) printf "%.3f", s; else print "?" }' "$results"
+}
 value() { # key: the figure, or "?" when missing
   awk -v k="$1" '$1 == k { $1 = ""; sub(/^ /, ""); v = $0 } END { print (v == "" ? "?" : v) }' "$results"
 }
@@ -194,10 +198,14 @@ growth() { # counter name: "start / first / second | growth first -> second"
 print_table() {
   local tck
   tck=$(getconf CLK_TCK)
+  local s m
   for s in program floor bare; do
-    sum_into "idle.$s.host_total_ms" "idle.$s.host_process_ms" "idle.$s.host_server_ms"
-    awk -v p="$(value "idle.$s.host_process_ticks")" -v q="$(value "idle.$s.host_server_ticks")" -v t="$tck" \
-      -v k="idle.$s.host_ticks_ms" 'BEGIN { printf "%s %.3f\n", k, (p + q) * 1000 / t }' >>"$results"
+    for m in thread_cpu_ms wall_ms host_wall_ms host_process_ticks host_server_ticks host_process_ms host_server_ms; do
+      echo "idle.$s.sum.$m $(total "idle.$s.$m")" >>"$results"
+    done
+    sum_into "idle.$s.sum.host_total_ms" "idle.$s.sum.host_process_ms" "idle.$s.sum.host_server_ms"
+    awk -v p="$(value "idle.$s.sum.host_process_ticks")" -v q="$(value "idle.$s.sum.host_server_ticks")" \
+      -v t="$tck" -v k="idle.$s.sum.host_ticks_ms" 'BEGIN { printf "%s %.3f\n", k, (p + q) * 1000 / t }' >>"$results"
   done
   local size bare_size
   size=$(stat -c %s "$bin/QorinSPY.exe")
@@ -210,10 +218,10 @@ print_table() {
 | 1 | End to end, flip → handle label: p50 / p90 / p99 / max (${flips} flips) | $(fmt '%.1f / %.1f / %.1f / %.1f ms' latency.end_to_end_ms.p50 latency.end_to_end_ms.p90 latency.end_to_end_ms.p99 latency.end_to_end_ms.max) | design: mean ≈ 50, max ≈ 100 ms | target p50 ≤ 55, p99 ≤ 105 ms |
 | 1 | Detection, flip → line's time stamp: p50 / p90 / p99 / max | $(fmt '%.1f / %.1f / %.1f / %.1f ms' latency.detection_ms.p50 latency.detection_ms.p90 latency.detection_ms.p99 latency.detection_ms.max) | design: within one 50 ms turn, mean 25 | mean $(fmt '%.1f ms' latency.detection_ms.mean) |
 | 1 | Display, time stamp → handle label: p50 / p90 / p99 / max | $(fmt '%.1f / %.1f / %.1f / %.1f ms' latency.display_ms.p50 latency.display_ms.p90 latency.display_ms.p99 latency.display_ms.max) | design: within one more turn, mean 25 | mean $(fmt '%.1f ms' latency.display_ms.mean) |
-| 2 | Idle CPU, own threads (Windows thread times, 10 ms ticks), ${idle_s} s | $(percent idle.program.thread_cpu_ms idle.program.wall_ms) | floor $(percent idle.floor.thread_cpu_ms idle.floor.wall_ms), bare $(percent idle.bare.thread_cpu_ms idle.bare.wall_ms) | $(ratio idle.program.thread_cpu_ms idle.floor.thread_cpu_ms) floor, $(ratio idle.program.thread_cpu_ms idle.bare.thread_cpu_ms) bare |
-| 2 | Idle CPU, host: process + wineserver, utime+stime (${tck} ticks/s) | $(percent idle.program.host_ticks_ms idle.program.host_wall_ms) | floor $(percent idle.floor.host_ticks_ms idle.floor.host_wall_ms), bare $(percent idle.bare.host_ticks_ms idle.bare.host_wall_ms) | $(ratio idle.program.host_ticks_ms idle.floor.host_ticks_ms) floor, $(ratio idle.program.host_ticks_ms idle.bare.host_ticks_ms) bare |
-| 2 | Idle CPU, host: process + wineserver, scheduler run time (ns) | $(percent idle.program.host_total_ms idle.program.host_wall_ms) | floor $(percent idle.floor.host_total_ms idle.floor.host_wall_ms), bare $(percent idle.bare.host_total_ms idle.bare.host_wall_ms) | $(ratio idle.program.host_total_ms idle.floor.host_total_ms) floor (target ≤ 1.10), $(ratio idle.program.host_total_ms idle.bare.host_total_ms) bare |
-| 2 | … of which the process alone / the wineserver | $(fmt '%.1f / %.1f ms' idle.program.host_process_ms idle.program.host_server_ms) | floor $(fmt '%.1f / %.1f ms' idle.floor.host_process_ms idle.floor.host_server_ms), bare $(fmt '%.1f / %.1f ms' idle.bare.host_process_ms idle.bare.host_server_ms) | |
+| 2 | Idle CPU, own threads (Windows thread times, 10 ms ticks), $((idle_slices * idle_s)) s each in ${idle_slices} × ${idle_s} s taken in turn | $(percent idle.program.sum.thread_cpu_ms idle.program.sum.wall_ms) | floor $(percent idle.floor.sum.thread_cpu_ms idle.floor.sum.wall_ms), bare $(percent idle.bare.sum.thread_cpu_ms idle.bare.sum.wall_ms) | $(ratio idle.program.sum.thread_cpu_ms idle.floor.sum.thread_cpu_ms) floor, $(ratio idle.program.sum.thread_cpu_ms idle.bare.sum.thread_cpu_ms) bare |
+| 2 | Idle CPU, host: process + wineserver, utime+stime (${tck} ticks/s) | $(percent idle.program.sum.host_ticks_ms idle.program.sum.host_wall_ms) | floor $(percent idle.floor.sum.host_ticks_ms idle.floor.sum.host_wall_ms), bare $(percent idle.bare.sum.host_ticks_ms idle.bare.sum.host_wall_ms) | $(ratio idle.program.sum.host_ticks_ms idle.floor.sum.host_ticks_ms) floor, $(ratio idle.program.sum.host_ticks_ms idle.bare.sum.host_ticks_ms) bare |
+| 2 | Idle CPU, host: process + wineserver, scheduler run time (ns) | $(percent idle.program.sum.host_total_ms idle.program.sum.host_wall_ms) | floor $(percent idle.floor.sum.host_total_ms idle.floor.sum.host_wall_ms), bare $(percent idle.bare.sum.host_total_ms idle.bare.sum.host_wall_ms) | $(ratio idle.program.sum.host_total_ms idle.floor.sum.host_total_ms) floor (target ≤ 1.10), $(ratio idle.program.sum.host_total_ms idle.bare.sum.host_total_ms) bare |
+| 2 | … of which the process alone / the wineserver | $(fmt '%.1f / %.1f ms' idle.program.sum.host_process_ms idle.program.sum.host_server_ms) | floor $(fmt '%.1f / %.1f ms' idle.floor.sum.host_process_ms idle.floor.sum.host_server_ms), bare $(fmt '%.1f / %.1f ms' idle.bare.sum.host_process_ms idle.bare.sum.host_server_ms) | |
 | 3 | Working set, KiB: start / ${first_mark} / ${second_mark} changes | $(growth working_set_kib) KiB | target: no growth |
 | 3 | Private bytes (commit charge), KiB | $(growth private_bytes_kib) | target: no growth |
 | 3 | Resident private memory (Wine's PagefileUsage = Linux RssAnon), KiB | $(growth resident_private_kib) KiB | target: no growth |
@@ -253,9 +261,12 @@ fi
 measure - 120 parts
 measure "$out/latency.csv" 900 latency "$flips"
 measure - 300 burst "$bursts"
-measure_idle bare bench_bare_window.exe
-measure_idle floor bench_floor_window.exe
-measure_idle program QorinSPY.exe
+# In turn, slice by slice, so that the machine's other work weighs alike on all three.
+for ((slice = 1; slice <= idle_slices; slice++)); do
+  measure_idle bare bench_bare_window.exe
+  measure_idle floor bench_floor_window.exe
+  measure_idle program QorinSPY.exe
+done
 measure - 600 startup "$starts"
 measure - 900 ends "$ends"
 measure "$out/growth.csv" 1800 growth "$first_mark" "$second_mark"
