@@ -69,13 +69,21 @@ qs_start_wine
 started=$(date +%s)
 failed=0
 
+# The driver's texts are GBK, like the program's; line by line, as they come
+# (iconv alone would hold everything back until the end).
+to_utf8() {
+  local line
+  while IFS= read -r line; do printf '%s\n' "$line" | iconv -f GBK -t UTF-8 -c; done
+}
+
 # Runs one driver measurement; its result lines go to results.txt, its CSV
 # lines to the named file, its progress to the terminal and the log.
 measure() { # csv-file|-, timeout-seconds, driver arguments...
   local csv=$1 limit=$2
   shift 2
   echo "== $*"
-  timeout "$limit" "$QS_WINE" "$bin/bench_driver.exe" "$@" </dev/null 2> >(tee -a "$log" >&2) |
+  timeout "$limit" "$QS_WINE" "$bin/bench_driver.exe" "$@" </dev/null \
+      2> >(to_utf8 | tee -a "$log" >&2) | to_utf8 |
     while IFS= read -r line; do
       line=${line%$'\r'}
       case $line in
@@ -137,7 +145,7 @@ measure_idle() { # program|floor|bare exe-name
       "R "*) echo "${line#R }" >>"$results" ;;
     esac
   done < <(timeout $((idle_s + 60)) "$QS_WINE" "$bin/bench_driver.exe" idle "$subject" "$idle_s" \
-             </dev/null 2> >(tee -a "$log" >&2))
+             </dev/null 2> >(to_utf8 | tee -a "$log" >&2))
   if [ -z "$t1" ] || [ -z "$pid" ]; then
     echo "   failed: no marks or no process"; failed=1; return
   fi
