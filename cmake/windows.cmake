@@ -79,8 +79,5 @@ add_dependencies(outside_messages_wine_test QorinSPY_test)
 qorinspy_wine_test(program_stress_wine_test 900 tests/ui/program_stress_wine_test.cpp)
 add_dependencies(program_stress_wine_test QorinSPY_test)
 
-# Figures, printed by scripts/test.sh after the tests.
-add_executable(idle_benchmark bench/idle_benchmark.cpp)
-target_link_libraries(idle_benchmark PRIVATE psapi)
-set_target_properties(idle_benchmark PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
-add_dependencies(idle_benchmark QorinSPY)
+# The benchmark (scripts/bench.sh), built only on its own command.
+include(bench/bench.cmake)

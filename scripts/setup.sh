@@ -10,6 +10,7 @@ packages=(
   xvfb xdotool x11-utils imagemagick fonts-wqy-microhei  # headless display, screenshots, CJK
   git unzip                                       # release bundle: its date, and its checks
   nodejs chromium                                 # the reader page's tests (node --test, headless browser)
+  gnuplot-nox                                     # the benchmark's latency picture
 )
 
 missing=()

@@ -1,0 +1,19 @@
+# The benchmark (scripts/bench.sh): its driver and the two reference windows
+# it measures the program against. Built only when asked for by name.
+add_executable(bench_driver EXCLUDE_FROM_ALL
+  bench/bench_driver.cpp
+  bench/bench_support.cpp
+  bench/measure_parts.cpp
+  bench/measure_latency.cpp
+  bench/measure_memory.cpp
+  bench/measure_lifetime.cpp
+  bench/process_counters.cpp)
+target_link_libraries(bench_driver PRIVATE psapi)
+
+add_executable(bench_bare_window WIN32 EXCLUDE_FROM_ALL bench/reference_window.cpp)
+add_executable(bench_floor_window WIN32 EXCLUDE_FROM_ALL bench/reference_window.cpp)
+target_compile_definitions(bench_floor_window PRIVATE FLOOR_THREADS)
+
+set_target_properties(bench_driver bench_bare_window bench_floor_window PROPERTIES
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+add_custom_target(bench DEPENDS QorinSPY bench_driver bench_bare_window bench_floor_window)

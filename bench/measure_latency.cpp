@@ -1,0 +1,223 @@
+// How fast a foreground change reaches the program's handle label, and how
+// a burst of changes drains.
+//
+// Latency: the driver flips the foreground between two windows of its own at
+// random 120-250 ms intervals and polls the handle label of QorinSPY.exe
+// about every millisecond. Only the last 20 lines are ever copied, so the
+// flips come in rounds of 20, one program run each: after a round the button
+// is pressed and the copied lines give each flip's time stamp, which splits
+// the flip's time into detection (flip -> stamp) and display (stamp -> label).
+//
+// Burst: 100 windows of the driver take the foreground one after another,
+// 10 ms apart; then the time until the last of them shows in the handle
+// label, and how many of the 100 became lines.
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench_support.h"
+#include "measurements.h"
+
+namespace {
+
+constexpr int kFlipsPerRound = 20;  // the copied text holds the last 20 changes
+constexpr int kMinIntervalMs = 120;
+constexpr int kMaxIntervalMs = 250;
+constexpr DWORD kLabelTimeoutMs = 2000;
+constexpr int kBurstChanges = 100;
+constexpr double kBurstStepMs = 10.0;
+
+struct Flip {
+    HWND window = nullptr;
+    double flipMs = 0;   // epoch, just before SetForegroundWindow
+    double callMs = 0;   // how long SetForegroundWindow took
+    double labelMs = 0;  // epoch, when the label showed the window (0: never)
+    long long stamp = 0; // the line's time (0: no line matched)
+};
+
+// Polls the handle label about every millisecond until it shows the window;
+// the epoch time half-way between the last read that missed and the one that
+// saw it, or 0 after the time-out.
+double PollLabelFor(const ProgramUnderTest& program, HWND window, double sinceMs) {
+    const std::string expected = HandleText(window);
+    double previousRead = sinceMs;
+    for (;;) {
+        const bool shown = program.HandleLabel() == expected;
+        const double now = EpochMs();
+        if (shown) return (previousRead + now) / 2.0;
+        if (now - sinceMs > kLabelTimeoutMs) return 0;
+        previousRead = now;
+        PumpMessages();
+        Sleep(1);
+    }
+}
+
+// Presses the button, reads the copied lines and dismisses the box; the
+// program then ends. False when any step fails.
+bool CopyAndEnd(ProgramUnderTest& program, std::vector<CopiedLine>& lines) {
+    HWND box = program.PressAndWaitForBox();
+    if (box == nullptr) {
+        Note("the box 复制完成 did not come");
+        return false;
+    }
+    std::string text;
+    const bool read = ReadClipboardText(text) && ParseCopiedText(text, lines);
+    ProgramUnderTest::DismissBox(box);
+    program.process().Ended(5000);
+    if (!read) Note("the copied text could not be read or parsed");
+    return read;
+}
+
+// One program run of up to kFlipsPerRound flips; appends them to flips.
+bool LatencyRound(int round, int flipCount, std::mt19937& random, std::vector<Flip>& flips) {
+    FlipWindows windows(2);
+    if (!windows.Activate(0)) Note("the first window did not take the foreground");
+    ProgramUnderTest program;
+    if (!program.Start() || !program.WaitForWindow() || !program.WaitForHandleLabel(windows.At(0))) {
+        Note("round " + std::to_string(round) + ": the program did not show the first window");
+        return false;
+    }
+    std::uniform_int_distribution<int> interval(kMinIntervalMs, kMaxIntervalMs);
+    double nextFlip = MonotonicMs() + interval(random);
+    std::vector<Flip> roundFlips;
+    for (int i = 0; i < flipCount; ++i) {
+        PumpUntil(nextFlip);
+        Flip flip;
+        flip.window = windows.At((i + 1) % 2);
+        const double started = MonotonicMs();
+        flip.flipMs = EpochMs();
+        SetForegroundWindow(flip.window);
+        flip.callMs = EpochMs() - flip.flipMs;
+        flip.labelMs = PollLabelFor(program, flip.window, flip.flipMs);
+        roundFlips.push_back(flip);
+        // The next flip at its time, or at once if the label came later still.
+        nextFlip = std::max(started + interval(random), MonotonicMs());
+    }
+    PumpUntil(MonotonicMs() + 150);  // the last line is logged in the turn that shows it
+
+    std::vector<CopiedLine> lines;
+    const bool copied = CopyAndEnd(program, lines);
+    // The last lines are the round's flips, in order: match them from the end.
+    int matched = 0;
+    if (copied && lines.size() >= roundFlips.size()) {
+        const std::size_t first = lines.size() - roundFlips.size();
+        for (std::size_t i = 0; i < roundFlips.size(); ++i) {
+            const CopiedLine& line = lines[first + i];
+            if (std::to_string(line.handle) == HandleText(roundFlips[i].window)) {
+                roundFlips[i].stamp = line.time;
+                ++matched;
+            }
+        }
+    }
+    if (matched != flipCount) {
+        Note("round " + std::to_string(round) + ": " + std::to_string(matched) + " of " +
+             std::to_string(flipCount) + " flips matched a copied line");
+    }
+    flips.insert(flips.end(), roundFlips.begin(), roundFlips.end());
+    return true;
+}
+
+}  // namespace
+
+int MeasureLatency(int flipTotal) {
+    std::mt19937 random(20240906);  // the same intervals in every run
+    std::vector<Flip> flips;
+    for (int round = 1, left = flipTotal; left > 0; ++round, left -= kFlipsPerRound) {
+        Note("latency round " + std::to_string(round));
+        if (!LatencyRound(round, std::min(left, kFlipsPerRound), random, flips)) return 1;
+    }
+
+    std::vector<double> endToEnd, detection, display, calls;
+    int lost = 0, unmatched = 0;
+    std::printf("CSV flip,flip_epoch_ms,set_foreground_ms,stamp_epoch_ms,label_epoch_ms,"
+                "detection_ms,display_ms,end_to_end_ms\n");
+    for (std::size_t i = 0; i < flips.size(); ++i) {
+        const Flip& flip = flips[i];
+        calls.push_back(flip.callMs);
+        if (flip.labelMs == 0) {
+            ++lost;
+            continue;
+        }
+        endToEnd.push_back(flip.labelMs - flip.flipMs);
+        std::string detectionText, displayText;
+        if (flip.stamp != 0) {
+            detection.push_back(flip.stamp - flip.flipMs);
+            display.push_back(flip.labelMs - flip.stamp);
+            detectionText = std::to_string(detection.back());
+            displayText = std::to_string(display.back());
+        } else {
+            ++unmatched;
+        }
+        std::printf("CSV %zu,%.3f,%.3f,%lld,%.3f,%s,%s,%.3f\n", i + 1, flip.flipMs, flip.callMs, flip.stamp,
+                    flip.labelMs, detectionText.c_str(), displayText.c_str(), endToEnd.back());
+    }
+    ResultSummary("latency.end_to_end_ms", Summarise(endToEnd));
+    ResultSummary("latency.detection_ms", Summarise(detection));
+    ResultSummary("latency.display_ms", Summarise(display));
+    ResultSummary("latency.set_foreground_ms", Summarise(calls));
+    Result("latency.flips", static_cast<double>(flips.size()));
+    Result("latency.never_shown", lost);
+    Result("latency.without_line", unmatched);
+    return lost == 0 ? 0 : 1;
+}
+
+int MeasureBurst(int rounds) {
+    std::vector<double> lastToLabel, wholeBurst, burstLength, records, turnPeriods;
+    for (int round = 1; round <= rounds; ++round) {
+        Note("burst round " + std::to_string(round));
+        FlipWindows windows(kBurstChanges + 1);  // 0 holds the foreground before the burst
+        windows.Activate(0);
+        ProgramUnderTest program;
+        if (!program.Start() || !program.WaitForWindow() || !program.WaitForHandleLabel(windows.At(0))) {
+            Note("the program did not show the first window");
+            return 1;
+        }
+        PumpUntil(MonotonicMs() + 200);
+        const double start = MonotonicMs();
+        double firstFlip = 0, lastFlip = 0;
+        for (int i = 1; i <= kBurstChanges; ++i) {
+            PumpUntil(start + (i - 1) * kBurstStepMs);
+            lastFlip = EpochMs();
+            if (i == 1) firstFlip = lastFlip;
+            SetForegroundWindow(windows.At(i));
+        }
+        const double label = PollLabelFor(program, windows.At(kBurstChanges), lastFlip);
+        if (label == 0) {
+            Note("the last change of the burst never showed");
+            return 1;
+        }
+        lastToLabel.push_back(label - lastFlip);
+        wholeBurst.push_back(label - firstFlip);
+        burstLength.push_back(lastFlip - firstFlip);
+        PumpUntil(MonotonicMs() + 150);
+
+        std::vector<CopiedLine> lines;
+        if (!CopyAndEnd(program, lines) || lines.empty() ||
+            std::to_string(lines.back().handle) != HandleText(windows.At(kBurstChanges))) {
+            Note("the last copied line is not the burst's last window");
+            return 1;
+        }
+        // Lines of the burst's windows: the changes that became records.
+        int fromBurst = 0;
+        long long previousStamp = 0;
+        for (const CopiedLine& line : lines) {
+            bool inBurst = false;
+            for (int i = 1; i <= kBurstChanges && !inBurst; ++i) {
+                inBurst = std::to_string(line.handle) == HandleText(windows.At(i));
+            }
+            if (!inBurst) continue;
+            if (previousStamp != 0) turnPeriods.push_back(static_cast<double>(line.time - previousStamp));
+            previousStamp = line.time;
+            ++fromBurst;
+        }
+        records.push_back(fromBurst);
+    }
+    ResultSummary("burst.last_to_label_ms", Summarise(lastToLabel));
+    ResultSummary("burst.first_to_last_label_ms", Summarise(wholeBurst));
+    ResultSummary("burst.length_ms", Summarise(burstLength));
+    ResultSummary("burst.records", Summarise(records));
+    ResultSummary("burst.tracker_period_ms", Summarise(turnPeriods));
+    return 0;
+}

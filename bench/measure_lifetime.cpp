@@ -1,0 +1,206 @@
+// The program's life from outside: how long it takes to show its window
+// (beside the bare reference window), how long it takes to end after a close
+// and after the confirmation box's dismissal while the foreground flips, and
+// what it costs while nothing happens.
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <atomic>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bench_support.h"
+#include "measurements.h"
+
+namespace {
+
+constexpr double kEndFlipMs = 35.0;
+constexpr DWORD kEndTimeoutMs = 5000;
+constexpr DWORD kIdleSettleMs = 3000;
+
+struct Subject {
+    const char* name;
+    const char* exe;
+    const char* windowClass;
+};
+const Subject kSubjects[] = {
+    {"program", "QorinSPY.exe", "QorinSPY"},
+    {"floor", "bench_floor_window.exe", "QorinSPY.BenchReference"},
+    {"bare", "bench_bare_window.exe", "QorinSPY.BenchReference"},
+};
+
+const Subject* FindSubject(const std::string& name) {
+    for (const Subject& subject : kSubjects) {
+        if (name == subject.name) return &subject;
+    }
+    return nullptr;
+}
+
+// Starts the subject and waits until its window is visible; the time from
+// just before process creation, in ms, or -1.
+double StartAndTime(const Subject& subject, Process& process, HWND& window) {
+    const double start = MonotonicMs();
+    if (!process.Start(BinDirectory() + subject.exe)) return -1;
+    window = nullptr;
+    if (!WaitFor([&] { return (window = FindProcessWindow(process.Id(), subject.windowClass, nullptr)) != nullptr; },
+                 20000)) {
+        return -1;
+    }
+    return MonotonicMs() - start;
+}
+
+void CloseAndWait(Process& process, HWND window) {
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    if (!process.Ended(kEndTimeoutMs)) process.Kill();
+}
+
+// CPU time of every thread of the process, in ms. (GetProcessTimes on
+// another process answers for the caller under Wine 8; the threads' sum is
+// the kernel's figure, in its 10 ms ticks.)
+double ThreadCpuMs(DWORD processId) {
+    ScopedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+    if (!snapshot.valid()) return -1;
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    ULONGLONG total = 0;
+    for (BOOL more = Thread32First(snapshot.get(), &entry); more; more = Thread32Next(snapshot.get(), &entry)) {
+        if (entry.th32OwnerProcessID != processId) continue;
+        ScopedHandle thread(OpenThread(THREAD_QUERY_INFORMATION, FALSE, entry.th32ThreadID));
+        FILETIME created, exited, kernel, user;
+        if (thread.valid() && GetThreadTimes(thread.get(), &created, &exited, &kernel, &user)) {
+            const auto units = [](const FILETIME& t) {
+                return (static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+            };
+            total += units(kernel) + units(user);
+        }
+    }
+    return static_cast<double>(total) / 10000.0;
+}
+
+// Flips the foreground between three windows of its own thread every 35 ms
+// until told to stop.
+struct Flipper {
+    std::atomic<bool> stop{false};
+    static DWORD WINAPI Run(void* parameter) {
+        auto* self = static_cast<Flipper*>(parameter);
+        FlipWindows windows(3);
+        double next = MonotonicMs();
+        for (int i = 0; !self->stop.load(); i = (i + 1) % 3) {
+            SetForegroundWindow(windows.At(i));
+            next += kEndFlipMs;
+            PumpUntil(next);
+        }
+        return 0;
+    }
+};
+
+}  // namespace
+
+int MeasureStartup(int runs) {
+    const Subject& program = *FindSubject("program");
+    const Subject& bare = *FindSubject("bare");
+    std::vector<double> programTimes, bareTimes;
+    for (int run = 0; run <= runs; ++run) {
+        // Run 0 warms Wine's caches for both and is not counted; then the
+        // order alternates, so neither always starts right after the other.
+        const Subject* order[2] = {&bare, &program};
+        if (run % 2 == 1) std::swap(order[0], order[1]);
+        for (const Subject* subject : order) {
+            Process process;
+            HWND window = nullptr;
+            const double ms = StartAndTime(*subject, process, window);
+            if (ms < 0) {
+                Note(std::string(subject->name) + " did not show its window");
+                return 1;
+            }
+            if (run > 0) (subject == &program ? programTimes : bareTimes).push_back(ms);
+            CloseAndWait(process, window);
+        }
+    }
+    ResultSummary("startup.program_ms", Summarise(programTimes));
+    ResultSummary("startup.bare_ms", Summarise(bareTimes));
+    return 0;
+}
+
+int MeasureEnds(int runs) {
+    Flipper flipper;
+    ScopedHandle thread(CreateThread(nullptr, 0, Flipper::Run, &flipper, 0, nullptr));
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> offset(0, 50);  // lands anywhere in the workers' turns
+    std::vector<double> afterClose, afterBox;
+    int wrongCodes = 0;
+    int failures = 0;
+    for (int run = 0; run < runs && failures == 0; ++run) {
+        for (const bool viaBox : {false, true}) {
+            ProgramUnderTest program;
+            if (!program.Start() || !program.WaitForWindow() ||
+                !WaitFor([&] { return !program.HandleLabel().empty(); }, 5000)) {
+                Note("the program did not show a change");
+                ++failures;
+                break;
+            }
+            HWND box = viaBox ? program.PressAndWaitForBox() : nullptr;
+            if (viaBox && box == nullptr) {
+                Note("the box 复制完成 did not come");
+                ++failures;
+                break;
+            }
+            PumpUntil(MonotonicMs() + offset(random));
+            const double start = MonotonicMs();
+            if (viaBox) {
+                ProgramUnderTest::DismissBox(box);
+            } else {
+                program.Close();
+            }
+            if (!program.process().Ended(kEndTimeoutMs)) {
+                Note(std::string("the program did not end within 5 s after the ") + (viaBox ? "box" : "close"));
+                ++failures;
+                break;
+            }
+            (viaBox ? afterBox : afterClose).push_back(MonotonicMs() - start);
+            wrongCodes += program.process().ExitCode() == 0 ? 0 : 1;
+        }
+    }
+    flipper.stop.store(true);
+    WaitForSingleObject(thread.get(), 5000);
+    ResultSummary("ends.after_close_ms", Summarise(afterClose));
+    ResultSummary("ends.after_box_ms", Summarise(afterBox));
+    Result("ends.nonzero_exit_codes", wrongCodes);
+    return failures == 0 ? 0 : 1;
+}
+
+int MeasureIdle(const std::string& name, int seconds) {
+    const Subject* subject = FindSubject(name);
+    if (subject == nullptr) {
+        Note("idle: no subject " + name);
+        return 2;
+    }
+    Process process;
+    HWND window = nullptr;
+    if (StartAndTime(*subject, process, window) < 0) {
+        Note(name + " did not show its window");
+        return 1;
+    }
+    // The script finds the process now, and reads the host's counters at the
+    // two marks that follow.
+    std::printf("MARK started\n");
+    std::fflush(stdout);
+    Sleep(kIdleSettleMs);  // past start-up
+    const double cpuBefore = ThreadCpuMs(process.Id());
+    const double wallBefore = MonotonicMs();
+    std::printf("MARK begin\n");
+    std::fflush(stdout);
+    Sleep(static_cast<DWORD>(seconds) * 1000);
+    const double cpuAfter = ThreadCpuMs(process.Id());
+    const double wall = MonotonicMs() - wallBefore;
+    std::printf("MARK end\n");
+    std::fflush(stdout);
+    Sleep(1000);  // the script reads the host's counters before the subject ends
+    Result("idle." + name + ".thread_cpu_ms", cpuAfter - cpuBefore);
+    Result("idle." + name + ".wall_ms", wall);
+    CloseAndWait(process, window);
+    return 0;
+}
