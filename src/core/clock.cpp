@@ -18,24 +18,34 @@ std::int64_t EpochMillisFromFileTime(std::int64_t fileTime) {
 
 std::int64_t EpochMillis() { return EpochMillisFromFileTime(platform::GetSystemTimeAsFileTime()); }
 
-void PacedWait(std::int32_t ms) {
+void PacedWait(std::int32_t ms) { PaceTimer().Wait(ms); }
+
+PaceTimer::PaceTimer() : timer_(platform::CreateWaitableTimerA(nullptr, false, nullptr)) {}
+
+void PaceTimer::Wait(std::int32_t ms) {
     const std::int64_t dueTime = static_cast<std::int64_t>(static_cast<double>(ms) * kDueTimeFactor);
-    platform::OwnedHandle timer(platform::CreateWaitableTimerA(nullptr, false, nullptr));
-    // Without a timer, or with one that was never armed, the wait below would
+    // Without a timer, or with one that was not armed, the wait below would
     // spin or never end; a plain sleep still gives the callers their pace.
-    if (!timer || !platform::SetWaitableTimer(timer.get(), dueTime, 0)) {
+    if (!timer_ || !platform::SetWaitableTimer(timer_.get(), dueTime, 0)) {
         platform::Sleep(static_cast<std::uint32_t>(ms));
         return;
     }
-    const platform::Handle handles[] = {timer.get()};
+    const platform::Handle handles[] = {timer_.get()};
     for (;;) {
         const std::uint32_t result =
             platform::MsgWaitForMultipleObjects(1, handles, false, platform::kInfinite, kWakeMask);
-        if (result == platform::kWaitObject0) break;
+        if (result == platform::kWaitObject0) return;
         if (result == platform::kWaitFailed) {
             platform::Sleep(static_cast<std::uint32_t>(ms));  // same reason as above
-            break;
+            return;
         }
         DispatchPendingMessages();
     }
+}
+
+std::int32_t MillisToNextTurn(std::int32_t paceMs, std::int32_t offsetMs) {
+    const std::int64_t intoPace = ((EpochMillis() - offsetMs) % paceMs + paceMs) % paceMs;
+    std::int32_t wait = static_cast<std::int32_t>(paceMs - intoPace);
+    if (wait < paceMs / 2) wait += paceMs;
+    return wait;
 }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/desktop_platform.h"
+
 // Milliseconds since 1970-01-01 00:00:00 UTC, from the system clock.
 std::int64_t EpochMillis();
 
@@ -13,5 +15,26 @@ std::int64_t EpochMillisFromFileTime(std::int64_t fileTime);
 
 // Blocks for ms milliseconds while dispatching the calling thread's messages
 // as they arrive; the deadline is fixed when the wait starts. WM_QUIT is left
-// in the queue.
+// in the queue. Makes its own timer for the one wait.
 void PacedWait(std::int32_t ms);
+
+// The same wait for a thread that waits again and again: one waitable timer
+// for the thread's whole loop, armed afresh for each wait, where every
+// PacedWait would make and close one (each a trip to the system's server).
+class PaceTimer {
+public:
+    PaceTimer();  // without a timer, each wait sleeps instead
+    PaceTimer(const PaceTimer&) = delete;
+    PaceTimer& operator=(const PaceTimer&) = delete;
+
+    void Wait(std::int32_t ms);
+
+private:
+    platform::OwnedHandle timer_;
+};
+
+// Milliseconds from now to the next turn on a grid of the wall clock: turns
+// fall offsetMs after each multiple of paceMs. Never less than half a pace,
+// so that a late turn is not followed at once by another. Threads that use
+// the same grid keep their turns in a fixed order, however long each turn.
+std::int32_t MillisToNextTurn(std::int32_t paceMs, std::int32_t offsetMs);

@@ -1,12 +1,7 @@
 #include "core/focus_presenter.h"
 
-#include "core/clock.h"
 #include "core/focus_data.h"
 #include "core/worker_loop.h"
-
-namespace {
-constexpr int kPaceMs = 50;
-}
 
 void FocusPresenterTurn() {
     if (PendingQueue->Count() == 0) return;
@@ -22,10 +17,4 @@ void FocusPresenterTurn() {
     PendingQueue->RemoveFirst();
 }
 
-void FocusPresenter() {
-    WorkerLoop loop;
-    while (loop.Continue()) {
-        FocusPresenterTurn();
-        PacedWait(kPaceMs);
-    }
-}
+void FocusPresenter() { RunWorkerTurns(FocusPresenterTurn, kPresenterTurnOffsetMs); }

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "core/clock.h"
 #include "toolkit/toolkit.h"
 
 namespace {
@@ -36,4 +37,13 @@ bool StopWorkers(int boundMs) {
     // A worker's turn may be waiting on this thread (a window's title is read
     // by a message sent to the thread that owns the window): keep answering.
     return WaitServingSentMessages(AllWorkersLeft, boundMs);
+}
+
+void RunWorkerTurns(void (*turn)(), std::int32_t turnOffsetMs) {
+    WorkerLoop loop;
+    PaceTimer pace;  // closed before the loop counts as left
+    while (loop.Continue()) {
+        turn();
+        pace.Wait(MillisToNextTurn(kWorkerPaceMs, turnOffsetMs));
+    }
 }

@@ -3,6 +3,20 @@
 // left its loop, so that nothing is released while a worker still uses it.
 #pragma once
 
+#include <cstdint>
+
+// Both workers turn on one 50 ms grid of the wall clock, the presenter 10 ms
+// after the tracker: a record the tracker queues is shown about 10 ms later.
+// (Each waiting 50 ms after its own turn, their turns would keep whatever
+// phase they started with, often the presenter's just before the tracker's.)
+constexpr std::int32_t kWorkerPaceMs = 50;
+constexpr std::int32_t kTrackerTurnOffsetMs = 0;
+constexpr std::int32_t kPresenterTurnOffsetMs = 10;
+
+// A worker's loop: turn() until the program asks workers to stop, then each
+// wait until the worker's next turn on the grid, dispatching its messages.
+void RunWorkerTurns(void (*turn)(), std::int32_t turnOffsetMs);
+
 // Held by a worker for as long as it loops.
 class WorkerLoop {
 public:

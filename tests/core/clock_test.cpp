@@ -109,4 +109,48 @@ TEST_F(ClockTest, PacedWaitSleepsOnceWhenTheWaitFails) {
     EXPECT_EQ(Fake().handlesOpen, 0) << "the timer must be closed";
 }
 
+TEST_F(ClockTest, APaceTimerIsMadeOnceArmedForEachWaitAndClosedAtTheEnd) {
+    {
+        PaceTimer pace;
+        for (const int ms : {50, 25, 74}) pace.Wait(ms);
+        EXPECT_EQ(Fake().timersCreated, 1);
+        EXPECT_EQ(Fake().dueTimes, (std::vector<std::int64_t>{-500000, -250000, -740000}));
+        EXPECT_EQ(Fake().waits, 3);
+    }
+    EXPECT_EQ(Fake().handlesOpen, 0) << "the timer must be closed with its owner";
+}
+
+// --- The workers' grid ---
+
+struct TurnCase {
+    const char* name;
+    std::int64_t nowMs;
+    std::int32_t offsetMs;
+    std::int32_t expectedWaitMs;
+};
+
+void PrintTo(const TurnCase& c, std::ostream* out) { *out << c.name; }
+
+class MillisToNextTurnTest : public testing::TestWithParam<TurnCase> {};
+
+TEST_P(MillisToNextTurnTest, WaitsForTheNextTurnOnTheGridButAtLeastHalfAPace) {
+    ResetFake();
+    Fake().fileTime = kEpochFileTime + GetParam().nowMs * kUnitsPerMs;
+    EXPECT_EQ(MillisToNextTurn(50, GetParam().offsetMs), GetParam().expectedWaitMs);
+}
+
+const TurnCase kTurnCases[] = {
+    {"OnTheGrid", 1700000000000, 0, 50},
+    {"JustPastTheGrid", 1700000000001, 0, 49},
+    {"HalfAPaceLeft", 1700000000025, 0, 25},
+    {"LessThanHalfLeftSkipsATurn", 1700000000026, 0, 74},
+    {"OffsetTurnAhead", 1700000000000, 10, 60},
+    {"OffsetTurnComing", 1700000000090, 10, 70},
+    {"OffsetTurnFarAhead", 1700000000085, 10, 25},
+    {"BeforeNineteenSeventy", -40, 10, 50},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, MillisToNextTurnTest, testing::ValuesIn(kTurnCases),
+                         [](const testing::TestParamInfo<TurnCase>& info) { return std::string(info.param.name); });
+
 }  // namespace

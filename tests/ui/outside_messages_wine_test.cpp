@@ -5,12 +5,12 @@
 // press still copies and ends with 0.
 #include <gtest/gtest.h>
 
-#include <tlhelp32.h>
-
 #include <string>
 #include <vector>
 
 #include "program_driver.h"
+
+#include <tlhelp32.h>  // after windows.h, which program_driver.h brings
 #include "ui/main_window_controls.h"
 
 namespace {
