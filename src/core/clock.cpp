@@ -46,6 +46,6 @@ void PaceTimer::Wait(std::int32_t ms) {
 std::int32_t MillisToNextTurn(std::int32_t paceMs, std::int32_t offsetMs) {
     const std::int64_t intoPace = ((EpochMillis() - offsetMs) % paceMs + paceMs) % paceMs;
     std::int32_t wait = static_cast<std::int32_t>(paceMs - intoPace);
-    if (wait < paceMs / 2) wait += paceMs;
+    if (wait < paceMs / 5) wait += paceMs;
     return wait;
 }

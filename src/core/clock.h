@@ -34,7 +34,8 @@ private:
 };
 
 // Milliseconds from now to the next turn on a grid of the wall clock: turns
-// fall offsetMs after each multiple of paceMs. Never less than half a pace,
-// so that a late turn is not followed at once by another. Threads that use
-// the same grid keep their turns in a fixed order, however long each turn.
+// fall offsetMs after each multiple of paceMs. Never less than a fifth of a
+// pace, so that a turn that woke a little early or late is not followed at
+// once by another. Threads on the same grid keep their turns in a fixed
+// order, however long each turn takes.
 std::int32_t MillisToNextTurn(std::int32_t paceMs, std::int32_t offsetMs);

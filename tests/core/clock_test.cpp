@@ -133,7 +133,7 @@ void PrintTo(const TurnCase& c, std::ostream* out) { *out << c.name; }
 
 class MillisToNextTurnTest : public testing::TestWithParam<TurnCase> {};
 
-TEST_P(MillisToNextTurnTest, WaitsForTheNextTurnOnTheGridButAtLeastHalfAPace) {
+TEST_P(MillisToNextTurnTest, WaitsForTheNextTurnOnTheGridButAtLeastAFifthOfAPace) {
     ResetFake();
     Fake().fileTime = kEpochFileTime + GetParam().nowMs * kUnitsPerMs;
     EXPECT_EQ(MillisToNextTurn(50, GetParam().offsetMs), GetParam().expectedWaitMs);
@@ -142,11 +142,12 @@ TEST_P(MillisToNextTurnTest, WaitsForTheNextTurnOnTheGridButAtLeastHalfAPace) {
 const TurnCase kTurnCases[] = {
     {"OnTheGrid", 1700000000000, 0, 50},
     {"JustPastTheGrid", 1700000000001, 0, 49},
-    {"HalfAPaceLeft", 1700000000025, 0, 25},
-    {"LessThanHalfLeftSkipsATurn", 1700000000026, 0, 74},
-    {"OffsetTurnAhead", 1700000000000, 10, 60},
-    {"OffsetTurnComing", 1700000000090, 10, 70},
-    {"OffsetTurnFarAhead", 1700000000085, 10, 25},
+    {"AFifthOfAPaceLeft", 1700000000040, 0, 10},
+    {"LessThanAFifthLeftSkipsATurn", 1700000000041, 0, 59},
+    {"JustBeforeTheGridSkipsATurn", 1700000000049, 0, 51},
+    {"OffsetTurnAhead", 1700000000000, 10, 10},
+    {"OffsetTurnJustPast", 1700000000011, 10, 49},
+    {"OffsetTurnTooClose", 1700000000005, 10, 55},
     {"BeforeNineteenSeventy", -40, 10, 50},
 };
 
