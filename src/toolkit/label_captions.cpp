@@ -2,12 +2,15 @@
 // waiting text; a notification posted to the hidden window, which carries
 // nothing, has the UI thread apply what waits. A forged or repeated
 // notification finds nothing new, and when a post fails the text stays in its
-// slot for the next one: nothing travels in a message and nothing leaks.
+// slot: nothing travels in a message and nothing leaks. The UI thread also
+// looks at the slots after each message it handles, so another program that
+// floods its queue can neither hold the captions back nor make them be lost.
 #include <atomic>
 #include <mutex>
 
 #include "platform/win32_api.h"
 #include "support/owned_memory.h"
+#include "support/test_hooks.h"
 #include "toolkit/toolkit_internal.h"
 
 namespace {
@@ -24,6 +27,7 @@ struct CaptionSlot {
 std::mutex g_slotsLock;
 CaptionSlot g_slots[kMaxSlots];
 std::atomic<bool> g_notificationPosted{false};
+std::atomic<bool> g_captionsWaiting{false};  // some slot waits: cheap to look at per message
 
 CaptionSlot* SlotFor(ControlId label) {
     CaptionSlot* unused = nullptr;
@@ -50,11 +54,13 @@ void SetLabelCaption(ControlId label, const char* text) {
         if (slot == nullptr) return;
         slot->text.swap(caption);
         slot->waiting = true;
+        g_captionsWaiting = true;  // before the post: a failed post means messages the UI thread will handle
     }  // the text it replaced is freed with caption, after the lock
     HWND hidden = toolkit_internal::HiddenWindow();
     if (hidden != nullptr && !g_notificationPosted.exchange(true) &&
         !win32::PostMessageA(hidden, kMessageCaptionsWaiting, 0, 0)) {
-        g_notificationPosted = false;  // the next caption asks again
+        g_notificationPosted = false;  // the next caption asks again; the loop's look finds this one
+        TestTrace("caption-not-announced");
     }
 }
 
@@ -62,6 +68,11 @@ namespace toolkit_internal {
 
 void ApplyWaitingCaptions() {
     g_notificationPosted = false;  // a caption stored from here on posts again
+    ApplyCaptionsLeftWaiting();
+}
+
+void ApplyCaptionsLeftWaiting() {
+    if (!g_captionsWaiting.load() || !g_captionsWaiting.exchange(false)) return;
     for (CaptionSlot& slot : g_slots) {
         ControlId label = 0;
         Text text;

@@ -28,8 +28,11 @@ void ApplyLabelCaption(ControlId label, const char* text);
 bool HandleWindowKey(const MSG& message);  // true when the key was the window's own (Esc)
 void OnMainWindowGone();                   // ui_thread.cpp: the loop's quit
 
-// Captions from other threads (label_captions.cpp).
+// Captions from other threads (label_captions.cpp), UI thread only: on their
+// notification, and after every message the loop handles, so that captions
+// whose notification is stuck behind a long queue, or found it full, still show.
 void ApplyWaitingCaptions();
+void ApplyCaptionsLeftWaiting();
 
 // The end (program_end.cpp).
 bool EndUnderway();  // an end has been claimed: the toolkit raises no more events

@@ -79,9 +79,11 @@ void RunMessageLoop() {
             if (g_quitRequested) return;
             continue;
         }
-        if (toolkit_internal::HandleWindowKey(message)) continue;
-        win32::TranslateMessage(&message);
-        win32::DispatchMessageA(&message);
+        if (!toolkit_internal::HandleWindowKey(message)) {
+            win32::TranslateMessage(&message);
+            win32::DispatchMessageA(&message);
+        }
+        toolkit_internal::ApplyCaptionsLeftWaiting();
     }
 }
 

@@ -276,6 +276,7 @@ int ShowModalBox(std::uintptr_t owner, const char* text, const char* caption, st
         (now == nullptr || nowProcess == win32::GetCurrentProcessId())) {
         win32::SetForegroundWindow(before);
     }
+    toolkit_internal::ApplyCaptionsLeftWaiting();  // whose notification the box's own loop may have missed
     return answer;
 }
 

@@ -53,6 +53,15 @@ HWND ProgramUnderTest::Hidden() const {
 
 DWORD ProgramUnderTest::UiThreadId() const { return GetWindowThreadProcessId(main_, nullptr); }
 
+bool ProgramUnderTest::WaitForPostedMessagesHandled(DWORD timeoutMs) const {
+    const HWND button = Control(按钮1);
+    if (!PostMessageA(button, BM_SETSTATE, TRUE, 0)) return false;
+    const bool handled = WaitUntil(
+        [&] { return (SendMessageA(button, BM_GETSTATE, 0, 0) & BST_PUSHED) != 0; }, timeoutMs);
+    SendMessageA(button, BM_SETSTATE, FALSE, 0);
+    return handled;
+}
+
 void ExpectFollowsCopiesAndEnds(ProgramUnderTest& program, const std::string& title) {
     TestWindow window(title);
     ASSERT_TRUE(window.Activate());

@@ -33,6 +33,10 @@ public:
     // Waits until the four value labels show the window: handle, class, title, path.
     bool WaitForLabelsShowing(HWND window, const std::string& expectedTitle, DWORD timeoutMs = 10000) const;
 
+    // Waits until the UI thread has worked through every message posted to it
+    // so far: a state change posted to the button is seen once it is handled.
+    bool WaitForPostedMessagesHandled(DWORD timeoutMs = 120000) const;
+
     // Lines the program's test hooks wrote ("exit-routine", "released", ...).
     std::vector<std::string> Trace() const;
     int TraceCount(const std::string& event) const;

@@ -191,13 +191,29 @@ bool ClickMiddleOf(HWND window) {
     return GetWindowRect(window, &r) && ClickAt({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
 }
 
+// Under Wine the X pointer follows injected input late: each step of a drag
+// waits until the system's cursor is where the step before put it.
+bool CursorArrives(POINT at) {
+    return WaitUntil(
+        [&] {
+            PumpMessages();
+            POINT now;
+            return GetCursorPos(&now) && now.x == at.x && now.y == at.y;
+        },
+        3000);
+}
+
 bool DragWithLeftButton(POINT from, POINT to, int steps) {
-    if (!Send(MouseInput(from, 0)) || !Send(MouseInput(from, MOUSEEVENTF_LEFTDOWN))) return false;
-    for (int step = 1; step <= steps; ++step) {
-        const POINT at{from.x + (to.x - from.x) * step / steps, from.y + (to.y - from.y) * step / steps};
-        if (!Send(MouseInput(at, 0))) return false;
+    if (!Send(MouseInput(from, 0)) || !CursorArrives(from) || !Send(MouseInput(from, MOUSEEVENTF_LEFTDOWN))) {
+        return false;
     }
-    return Send(MouseInput(to, MOUSEEVENTF_LEFTUP));
+    bool moved = true;
+    POINT at = from;
+    for (int step = 1; step <= steps && moved; ++step) {
+        at = {from.x + (to.x - from.x) * step / steps, from.y + (to.y - from.y) * step / steps};
+        moved = Send(MouseInput(at, 0)) && CursorArrives(at);
+    }
+    return Send(MouseInput(at, MOUSEEVENTF_LEFTUP)) && moved;
 }
 
 ULONGLONG ThreadCpuTime(HANDLE thread) {

@@ -71,7 +71,8 @@ extern const char* const kTestWindowClass;
 bool ClickMiddleOf(HWND window);
 
 // Real mouse input (SendInput), in screen coordinates: a left click at a
-// point, and a drag with the left button from one point to another in steps.
+// point, and a drag with the left button from one point to another in steps,
+// each step sent once the cursor has arrived where the one before put it.
 bool ClickAt(POINT point);
 bool DragWithLeftButton(POINT from, POINT to, int steps);
 

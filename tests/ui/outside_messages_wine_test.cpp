@@ -5,7 +5,9 @@
 // press still copies and ends with 0.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "program_driver.h"
@@ -68,9 +70,40 @@ TEST_F(OutsideMessagesTest, EveryApplicationMessageToEveryWindowChangesNothing) 
         if (!program.Running()) break;
     }
     ExpectStillRunning();
-    // The labels, reached through the toolkit's window after all of the above,
-    // show that every message before them has been handled.
+    // Once it has worked through all of it and waits for input again, it
+    // follows, copies and ends as before.
+    ASSERT_TRUE(program.WaitForPostedMessagesHandled()) << "the messages were never worked through";
     ExpectFollowsCopiesAndEnds(program, "应用消息之后");
+}
+
+// Another program floods the UI thread's queue with messages that take it
+// time to handle while the foreground changes: the captions' notification
+// then waits behind all of them (or, where a queue has a limit, cannot be
+// posted at all). The labels must still show the change in time.
+TEST_F(OutsideMessagesTest, AFloodHoldsNoCaptionBack) {
+    TestWindow window("洪水之中");
+    std::atomic<bool> flooding{true};
+    std::atomic<long> posted{0};
+    auto flood = [&] {
+        while (flooding.load()) {
+            if (PostMessageA(program.Control(标签1), WM_PAINT, 0, 0)) ++posted;
+        }
+    };
+    std::thread flooders[] = {std::thread(flood), std::thread(flood)};
+    // A backlog first: more than the UI thread handles in the bound.
+    const bool backlog = WaitUntil([&] { return posted.load() >= 10000; }, 60000);
+    const bool activated = backlog && window.Activate();
+    const ULONGLONG since = NowMs();
+    const bool shown = activated && program.WaitForLabelsShowing(window.Handle(), "洪水之中", 3000);
+    const ULONGLONG msToShow = NowMs() - since;
+    flooding = false;
+    for (std::thread& flooder : flooders) flooder.join();
+    ASSERT_TRUE(backlog) << "only " << posted.load() << " posts in 60 s";
+    ASSERT_TRUE(activated);
+    EXPECT_TRUE(shown) << "the labels showed no change within 3 s of it (" << msToShow << " ms)";
+    // It works through the backlog, then carries on as before.
+    ASSERT_TRUE(program.WaitForPostedMessagesHandled()) << "the backlog was never worked through";
+    ExpectFollowsCopiesAndEnds(program, "洪水之后");
 }
 
 struct ForgedMessage {
