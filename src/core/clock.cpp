@@ -22,7 +22,7 @@ void PacedWait(std::int32_t ms) { PaceTimer().Wait(ms); }
 
 PaceTimer::PaceTimer() : timer_(platform::CreateWaitableTimerA(nullptr, false, nullptr)) {}
 
-void PaceTimer::Wait(std::int32_t ms) {
+void PaceTimer::Wait(std::int32_t ms, platform::Handle wake) {
     const std::int64_t dueTime = static_cast<std::int64_t>(static_cast<double>(ms) * kDueTimeFactor);
     // Without a timer, or with one that was not armed, the wait below would
     // spin or never end; a plain sleep still gives the callers their pace.
@@ -30,11 +30,12 @@ void PaceTimer::Wait(std::int32_t ms) {
         platform::Sleep(static_cast<std::uint32_t>(ms));
         return;
     }
-    const platform::Handle handles[] = {timer_.get()};
+    const platform::Handle handles[] = {timer_.get(), wake};
+    const std::uint32_t count = wake != nullptr ? 2 : 1;
     for (;;) {
         const std::uint32_t result =
-            platform::MsgWaitForMultipleObjects(1, handles, false, platform::kInfinite, kWakeMask);
-        if (result == platform::kWaitObject0) return;
+            platform::MsgWaitForMultipleObjects(count, handles, false, platform::kInfinite, kWakeMask);
+        if (result == platform::kWaitObject0 || (count == 2 && result == platform::kWaitObject0 + 1)) return;
         if (result == platform::kWaitFailed) {
             platform::Sleep(static_cast<std::uint32_t>(ms));  // same reason as above
             return;

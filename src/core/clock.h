@@ -27,7 +27,9 @@ public:
     PaceTimer(const PaceTimer&) = delete;
     PaceTimer& operator=(const PaceTimer&) = delete;
 
-    void Wait(std::int32_t ms);
+    // As PacedWait. With a wake event, the wait also ends as soon as that
+    // event is signalled.
+    void Wait(std::int32_t ms, platform::Handle wake = nullptr);
 
 private:
     platform::OwnedHandle timer_;

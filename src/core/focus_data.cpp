@@ -10,10 +10,15 @@ FocusRecord* CurrentFocus = nullptr;
 RecordQueue* PendingQueue = nullptr;
 LineLog* ActivityLog = nullptr;
 
+RecordQueue::RecordQueue() : arrival_(platform::CreateEventA(nullptr, false, false, nullptr)) {}
+
 void RecordQueue::AppendCopy(const FocusRecord& record) {
     FocusRecord copy = record;  // copied outside the lock, so the presenter never waits on it
-    std::lock_guard<std::mutex> hold(lock_);
-    records_.push_back(std::move(copy));
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        records_.push_back(std::move(copy));
+    }
+    if (arrival_) platform::SetEvent(arrival_.get());
 }
 
 std::size_t RecordQueue::Count() const {

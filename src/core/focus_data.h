@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/desktop_platform.h"
 #include "support/owned_memory.h"
 
 // One observation of the foreground window.
@@ -25,7 +26,12 @@ constexpr int ActivityLogLimit = 20;
 // presenter reads and removes the front: one lock makes each operation whole.
 class RecordQueue {
 public:
+    RecordQueue();
     void AppendCopy(const FocusRecord& record);  // deep copy, made before it is visible
+    // Signalled (auto-reset) by each append, so that the reader can wake for
+    // a record instead of finding it at its next turn; null when it could not
+    // be made, and then the reader finds it at its next turn.
+    platform::Handle ArrivalEvent() const { return arrival_.get(); }
     std::size_t Count() const;
     FocusRecord First() const;  // a copy of the oldest record; only when Count() > 0
     void RemoveFirst();         // an empty queue stays unchanged
@@ -33,6 +39,7 @@ public:
 private:
     mutable std::mutex lock_;
     Sequence<FocusRecord> records_;
+    platform::OwnedHandle arrival_;
 };
 
 // A line of the log. Never changed once made, so the log and a snapshot of

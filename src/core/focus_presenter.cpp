@@ -17,4 +17,6 @@ void FocusPresenterTurn() {
     PendingQueue->RemoveFirst();
 }
 
-void FocusPresenter() { RunWorkerTurns(FocusPresenterTurn, kPresenterTurnOffsetMs); }
+// Woken by each record the tracker queues, so that a change shows at once
+// rather than at the next turn, which may just have passed.
+void FocusPresenter() { RunWorkerTurns(FocusPresenterTurn, kPresenterTurnOffsetMs, PendingQueue->ArrivalEvent()); }

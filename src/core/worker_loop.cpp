@@ -39,11 +39,11 @@ bool StopWorkers(int boundMs) {
     return WaitServingSentMessages(AllWorkersLeft, boundMs);
 }
 
-void RunWorkerTurns(void (*turn)(), std::int32_t turnOffsetMs) {
+void RunWorkerTurns(void (*turn)(), std::int32_t turnOffsetMs, platform::Handle wake) {
     WorkerLoop loop;
     PaceTimer pace;  // closed before the loop counts as left
     while (loop.Continue()) {
         turn();
-        pace.Wait(MillisToNextTurn(kWorkerPaceMs, turnOffsetMs));
+        pace.Wait(MillisToNextTurn(kWorkerPaceMs, turnOffsetMs), wake);
     }
 }

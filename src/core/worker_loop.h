@@ -5,17 +5,21 @@
 
 #include <cstdint>
 
+#include "platform/desktop_platform.h"
+
 // Both workers turn on one 50 ms grid of the wall clock, the presenter 10 ms
-// after the tracker: a record the tracker queues is shown about 10 ms later.
-// (Each waiting 50 ms after its own turn, their turns would keep whatever
-// phase they started with, often the presenter's just before the tracker's.)
+// after the tracker. (Each waiting 50 ms after its own turn, their turns would
+// keep whatever phase they started with, often the presenter's just before
+// the tracker's.) The presenter is also woken by each record queued, since a
+// tracker's turn that the machine delays would still miss its turn.
 constexpr std::int32_t kWorkerPaceMs = 50;
 constexpr std::int32_t kTrackerTurnOffsetMs = 0;
 constexpr std::int32_t kPresenterTurnOffsetMs = 10;
 
 // A worker's loop: turn() until the program asks workers to stop, then each
-// wait until the worker's next turn on the grid, dispatching its messages.
-void RunWorkerTurns(void (*turn)(), std::int32_t turnOffsetMs);
+// wait until the worker's next turn on the grid, dispatching its messages;
+// a signalled wake event ends the wait early for one more turn.
+void RunWorkerTurns(void (*turn)(), std::int32_t turnOffsetMs, platform::Handle wake = nullptr);
 
 // Held by a worker for as long as it loops.
 class WorkerLoop {

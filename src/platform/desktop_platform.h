@@ -36,6 +36,8 @@ bool CloseHandle(Handle handle);
 std::int64_t GetSystemTimeAsFileTime();  // 100-ns units since 1601-01-01 UTC
 Handle CreateWaitableTimerA(void* security, bool manualReset, const char* name);
 bool SetWaitableTimer(Handle timer, std::int64_t dueTime, std::int32_t periodMs);
+Handle CreateEventA(void* security, bool manualReset, bool initialState, const char* name);
+bool SetEvent(Handle event);
 void* VirtualAlloc(void* address, std::size_t size, std::uint32_t allocationType,
                    std::uint32_t protect);
 bool VirtualFree(void* address, std::size_t size, std::uint32_t freeType);

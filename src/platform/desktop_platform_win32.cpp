@@ -67,6 +67,13 @@ bool SetWaitableTimer(Handle timer, std::int64_t dueTime, std::int32_t periodMs)
     return win32::SetWaitableTimer(timer, &due, periodMs, nullptr, nullptr, FALSE) != FALSE;
 }
 
+Handle CreateEventA(void* security, bool manualReset, bool initialState, const char* name) {
+    return win32::CreateEventA(static_cast<SECURITY_ATTRIBUTES*>(security), manualReset ? TRUE : FALSE,
+                               initialState ? TRUE : FALSE, name);
+}
+
+bool SetEvent(Handle event) { return win32::SetEvent(event) != FALSE; }
+
 void* VirtualAlloc(void* address, std::size_t size, std::uint32_t allocationType,
                    std::uint32_t protect) {
     return win32::VirtualAlloc(address, size, allocationType, protect);

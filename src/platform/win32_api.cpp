@@ -67,6 +67,8 @@ Routine<decltype(::CloseHandle)> CloseHandle{"kernel32.dll", "CloseHandle"};
 Routine<decltype(::GetSystemTimeAsFileTime)> GetSystemTimeAsFileTime{"kernel32.dll", "GetSystemTimeAsFileTime"};
 Routine<decltype(::CreateWaitableTimerA)> CreateWaitableTimerA{"kernel32.dll", "CreateWaitableTimerA"};
 Routine<decltype(::SetWaitableTimer)> SetWaitableTimer{"kernel32.dll", "SetWaitableTimer"};
+Routine<decltype(::CreateEventA)> CreateEventA{"kernel32.dll", "CreateEventA"};
+Routine<decltype(::SetEvent)> SetEvent{"kernel32.dll", "SetEvent"};
 Routine<decltype(::VirtualAlloc)> VirtualAlloc{"kernel32.dll", "VirtualAlloc"};
 Routine<decltype(::VirtualFree)> VirtualFree{"kernel32.dll", "VirtualFree"};
 Routine<decltype(::CreateThread)> CreateThread{"kernel32.dll", "CreateThread"};

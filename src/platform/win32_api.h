@@ -77,6 +77,8 @@ extern Routine<decltype(::CloseHandle)> CloseHandle;
 extern Routine<decltype(::GetSystemTimeAsFileTime)> GetSystemTimeAsFileTime;
 extern Routine<decltype(::CreateWaitableTimerA)> CreateWaitableTimerA;
 extern Routine<decltype(::SetWaitableTimer)> SetWaitableTimer;
+extern Routine<decltype(::CreateEventA)> CreateEventA;
+extern Routine<decltype(::SetEvent)> SetEvent;
 extern Routine<decltype(::VirtualAlloc)> VirtualAlloc;
 extern Routine<decltype(::VirtualFree)> VirtualFree;
 extern Routine<decltype(::CreateThread)> CreateThread;

@@ -120,6 +120,23 @@ TEST_F(ClockTest, APaceTimerIsMadeOnceArmedForEachWaitAndClosedAtTheEnd) {
     EXPECT_EQ(Fake().handlesOpen, 0) << "the timer must be closed with its owner";
 }
 
+// The presenter's wait: a signalled wake event (result 1) ends it early,
+// without waiting for the timer; messages before it are still dispatched.
+TEST_F(ClockTest, AWakeEventEndsThePaceTimersWaitEarly) {
+    int wake = 0;  // stands for the event's handle
+    // A message (index 2 with two handles), then the event (index 1).
+    Fake().waitResults = {platform::kWaitObject0 + 2, platform::kWaitObject0 + 1, platform::kWaitObject0};
+    {
+        PaceTimer pace;
+        pace.Wait(50, &wake);
+    }
+    EXPECT_EQ(Fake().waits, 2) << "the event ends the wait";
+    EXPECT_EQ(Fake().dispatches, 1);
+    EXPECT_EQ(Fake().waitHandleCounts, (std::vector<std::uint32_t>{2, 2}));
+    EXPECT_TRUE(Fake().sleeps.empty());
+    EXPECT_EQ(Fake().handlesOpen, 0);
+}
+
 // --- The workers' grid ---
 
 struct TurnCase {

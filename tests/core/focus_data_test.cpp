@@ -84,6 +84,22 @@ TEST(RecordQueueTest, AppendCopyQueuesADeepCopy) {
     EXPECT_EQ(queued.time, 10);
 }
 
+TEST(RecordQueueTest, EachAppendSignalsTheArrivalEventWhichLivesWithTheQueue) {
+    const int eventsBefore = Fake().eventsOpen;
+    const int setBefore = Fake().eventsSet;
+    {
+        RecordQueue queue;
+        EXPECT_NE(queue.ArrivalEvent(), nullptr);
+        EXPECT_EQ(Fake().eventsOpen, eventsBefore + 1);
+        queue.RemoveFirst();
+        EXPECT_EQ(Fake().eventsSet, setBefore) << "nothing arrived";
+        queue.AppendCopy(Record(1, 1, "", "one", ""));
+        queue.AppendCopy(Record(2, 2, "", "two", ""));
+        EXPECT_EQ(Fake().eventsSet, setBefore + 2);
+    }
+    EXPECT_EQ(Fake().eventsOpen, eventsBefore) << "the event must be closed with its queue";
+}
+
 TEST(RecordQueueTest, KeepsFirstInFirstOutAndEmptyRemoveChangesNothing) {
     RecordQueue queue;
     queue.RemoveFirst();

@@ -103,3 +103,26 @@ TEST(PacedWait, LeavesWmQuitInTheQueueAndDoesNotSpin) {
     // queued WM_QUIT again and again costs a good part of the 500 ms.
     EXPECT_LT(cpuUsed, 30u * 10000u) << "the waiting thread used " << cpuUsed / 10000 << " ms of CPU";
 }
+
+// The presenter's wait: a record queued by the other worker signals the
+// queue's event, and the wait ends then, not at its deadline.
+TEST(PaceTimer, EndsItsWaitWhenTheWakeEventIsSignalled) {
+    HANDLE wake = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    ASSERT_NE(wake, nullptr);
+    std::atomic<bool> waiting{false};
+    std::atomic<double> endedMs{0};
+    std::thread thread([&] {
+        PaceTimer pace;
+        waiting = true;
+        pace.Wait(5000, wake);
+        endedMs = NowMs();
+    });
+    ASSERT_TRUE(WaitUntil([&] { return waiting.load(); }, 5000));
+    const double signalledMs = NowMs();
+    SetEvent(wake);
+    const bool ended = WaitUntil([&] { return endedMs.load() > 0; }, 10000);
+    thread.join();
+    CloseHandle(wake);
+    ASSERT_TRUE(ended);
+    EXPECT_LT(endedMs - signalledMs, 1000.0) << "the wait ran on towards its deadline";
+}

@@ -18,6 +18,7 @@ struct FakeHandle {
     bool isTimer;
     std::uint32_t processId;
     bool armed;
+    bool isEvent = false;
 };
 
 // Writes like the Win32 text queries: at most capacity - 1 bytes and a zero.
@@ -87,8 +88,9 @@ bool QueryFullProcessImageNameA(Handle process, std::uint32_t, char* buffer, std
 
 bool CloseHandle(Handle handle) {
     if (handle == nullptr) return false;
-    --g_fake.handlesOpen;
-    delete static_cast<FakeHandle*>(handle);
+    FakeHandle* fake = static_cast<FakeHandle*>(handle);
+    --(fake->isEvent ? g_fake.eventsOpen : g_fake.handlesOpen);
+    delete fake;
     return true;
 }
 
@@ -108,9 +110,20 @@ bool SetWaitableTimer(Handle timer, std::int64_t dueTime, std::int32_t) {
     return true;
 }
 
+Handle CreateEventA(void*, bool, bool, const char*) {
+    ++g_fake.eventsOpen;
+    return new FakeHandle{false, 0, false, true};
+}
+
+bool SetEvent(Handle) {
+    ++g_fake.eventsSet;
+    return true;
+}
+
 std::uint32_t MsgWaitForMultipleObjects(std::uint32_t count, const Handle* handles, bool, std::uint32_t,
                                         std::uint32_t wakeMask) {
     g_fake.wakeMasks.push_back(wakeMask);
+    g_fake.waitHandleCounts.push_back(count);
     if (count == 1 && !static_cast<FakeHandle*>(handles[0])->armed) {
         ++g_fake.waitsOnUnarmedTimer;
         return kWaitFailed;  // ends the test's wait; a real one would go on for ever

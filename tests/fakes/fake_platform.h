@@ -72,6 +72,9 @@ struct FakePlatform {
     std::vector<std::uint32_t> openedAccess;
     int handlesOpen = 0;  // process and timer handles not yet closed
     int timersCreated = 0;
+    int eventsOpen = 0;  // events not yet closed (not in handlesOpen)
+    int eventsSet = 0;
+    std::vector<std::uint32_t> waitHandleCounts;
     std::vector<std::int64_t> dueTimes;
     std::vector<std::uint32_t> wakeMasks;
     int waits = 0;

@@ -217,7 +217,9 @@ TEST_F(CopyInfoTest, AClickPostedWhileItsBoxIsUpDoesNothing) {
     for (const auto& c : boxes) {
         SCOPED_TRACE(c.name);
         TestWindow holder("holding the clipboard");
-        if (c.holdClipboard) ASSERT_TRUE(OpenClipboard(holder.Handle()));
+        if (c.holdClipboard) {
+            ASSERT_TRUE(OpenClipboard(holder.Handle()));
+        }
         HWND box = PressAndWaitForBox(program, c.caption);
         ASSERT_NE(box, nullptr);
         PostMessageA(program.Control(按钮1), BM_CLICK, 0, 0);
