@@ -45,10 +45,10 @@ host_suite() { # name, sanitizer
 reader_suite() {
   local log=$build/reader.test.log passed fails
   echo "== reader page"
-  timeout 300 node --test --test-reporter=spec tests/reader/*.test.js </dev/null 2>&1 | tee "$log"
+  timeout 300 node --test --test-reporter=tap tests/reader/*.test.js </dev/null 2>&1 | tee "$log"
   [ "${PIPESTATUS[0]}" -eq 0 ] || failed=1
-  passed=$(grep -aE '^ℹ pass [0-9]+$' "$log" | tail -n 1 | grep -oE '[0-9]+')
-  fails=$(grep -aE '^ℹ fail [0-9]+$' "$log" | tail -n 1 | grep -oE '[0-9]+')
+  passed=$(grep -aE '^# pass [0-9]+$' "$log" | tail -n 1 | grep -oE '[0-9]+')
+  fails=$(grep -aE '^# fail [0-9]+$' "$log" | tail -n 1 | grep -oE '[0-9]+')
   if [ -n "$passed" ] && [ -n "$fails" ]; then
     passed_total=$((passed_total + passed))
     failed_total=$((failed_total + fails))

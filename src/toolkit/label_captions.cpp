@@ -10,7 +10,6 @@
 
 #include "platform/win32_api.h"
 #include "support/owned_memory.h"
-#include "support/test_hooks.h"
 #include "toolkit/toolkit_internal.h"
 
 namespace {
@@ -60,7 +59,6 @@ void SetLabelCaption(ControlId label, const char* text) {
     if (hidden != nullptr && !g_notificationPosted.exchange(true) &&
         !win32::PostMessageA(hidden, kMessageCaptionsWaiting, 0, 0)) {
         g_notificationPosted = false;  // the next caption asks again; the loop's look finds this one
-        TestTrace("caption-not-announced");
     }
 }
 
