@@ -37,6 +37,16 @@ bool StartAndShow(ProgramUnderTest& program, const FlipWindows& windows) {
     return true;
 }
 
+// "R <prefix>.<name> <value>" for each counter.
+void ResultCounters(const std::string& prefix, const ProcessCounters& counters) {
+    ResultText(prefix + ".working_set_kib", counters.workingSetKiB.Text());
+    ResultText(prefix + ".private_bytes_kib", counters.privateBytesKiB.Text());
+    ResultText(prefix + ".resident_private_kib", counters.residentPrivateKiB.Text());
+    ResultText(prefix + ".handles", counters.handles.Text());
+    ResultText(prefix + ".gdi_objects", counters.gdiObjects.Text());
+    ResultText(prefix + ".user_objects", counters.userObjects.Text());
+}
+
 }  // namespace
 
 int MeasureGrowth(int firstMark, int secondMark) {

@@ -46,9 +46,10 @@ add_executable(wait_for_window tools/wait_for_window.cpp)
 set_target_properties(wait_for_window PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 
 # --- Tests under Wine. They share one desktop and its foreground: serial. ---
-add_library(qorinspy_wine_test_support STATIC tests/harness/wine_test_support.cpp tests/harness/wine_test_main.cpp)
+add_library(qorinspy_wine_test_support STATIC tests/harness/wine_test_support.cpp tests/harness/wine_test_main.cpp
+  tests/harness/process_counters.cpp)
 target_include_directories(qorinspy_wine_test_support PUBLIC tests tests/harness)
-target_link_libraries(qorinspy_wine_test_support PUBLIC GTest::gtest)
+target_link_libraries(qorinspy_wine_test_support PUBLIC GTest::gtest psapi)
 
 function(qorinspy_wine_test name timeout)
   add_executable(${name} ${ARGN})
@@ -78,6 +79,8 @@ qorinspy_wine_test(outside_messages_wine_test 300 tests/ui/outside_messages_wine
 add_dependencies(outside_messages_wine_test QorinSPY_test)
 qorinspy_wine_test(program_stress_wine_test 900 tests/ui/program_stress_wine_test.cpp)
 add_dependencies(program_stress_wine_test QorinSPY_test)
+qorinspy_wine_test(focus_events_wine_test 300 tests/ui/focus_events_wine_test.cpp)
+add_dependencies(focus_events_wine_test QorinSPY_test)
 
 # The benchmark (scripts/bench.sh), built only on its own command.
 include(bench/bench.cmake)

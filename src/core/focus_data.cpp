@@ -13,10 +13,10 @@ LineLog* ActivityLog = nullptr;
 RecordQueue::RecordQueue() : arrival_(platform::CreateEventA(nullptr, false, false, nullptr)) {}
 
 void RecordQueue::AppendCopy(const FocusRecord& record) {
-    FocusRecord copy = record;  // copied outside the lock, so the presenter never waits on it
+    Records node(1, record);  // the node and the deep copy, before the lock
     {
         std::lock_guard<std::mutex> hold(lock_);
-        records_.push_back(std::move(copy));
+        records_.splice(records_.end(), node);
     }
     if (arrival_) platform::SetEvent(arrival_.get());
 }
@@ -27,14 +27,23 @@ std::size_t RecordQueue::Count() const {
 }
 
 FocusRecord RecordQueue::First() const {
-    std::lock_guard<std::mutex> hold(lock_);
-    return records_.front();
+    const FocusRecord* first = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        first = &records_.front();
+    }
+    // Copied outside the lock: appends never move a node, and only this
+    // reader removes one.
+    return *first;
 }
 
 void RecordQueue::RemoveFirst() {
-    std::lock_guard<std::mutex> hold(lock_);
-    if (!records_.empty()) records_.pop_front();
-}
+    Records removed;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        if (!records_.empty()) removed.splice(removed.end(), records_, records_.begin());
+    }
+}  // freed here, after the lock
 
 const Text& LogSnapshot::LineAt(std::size_t position) const {
     if (position < 1) FatalRuntimeErrorNumbered(4, "数组成员引用下标必须大于等于1");

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <list>
 #include <memory>
 #include <mutex>
 
@@ -23,7 +24,12 @@ struct FocusRecord {
 constexpr int ActivityLogLimit = 20;
 
 // First-in first-out records, oldest first. The tracker appends while the
-// presenter reads and removes the front: one lock makes each operation whole.
+// presenter, the one reader, reads and removes the front: one lock makes each
+// operation whole. Nothing under the lock allocates or frees, so nothing that
+// can fail runs while another thread may wait for it: a record is copied
+// into its own node before it is linked in, the first one is copied out of
+// its node (which only the reader removes), and a removed node is freed
+// after the lock.
 class RecordQueue {
 public:
     RecordQueue();
@@ -37,8 +43,9 @@ public:
     void RemoveFirst();         // an empty queue stays unchanged
 
 private:
+    using Records = std::list<FocusRecord, FatalAllocator<FocusRecord>>;
     mutable std::mutex lock_;
-    Sequence<FocusRecord> records_;
+    Records records_;
     platform::OwnedHandle arrival_;
 };
 

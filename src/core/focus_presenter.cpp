@@ -4,19 +4,28 @@
 #include "core/worker_loop.h"
 
 void FocusPresenterTurn() {
-    if (PendingQueue->Count() == 0) return;
-    const FocusRecord record = PendingQueue->First();  // stays queued while it is shown
+    // Every record waiting when the turn begins is shown, oldest first: with
+    // the tracker woken by the system's events, changes can come far faster
+    // than one a turn, and the labels and the log must keep up. Those queued
+    // meanwhile wait for the next turn, so a turn always ends.
+    for (std::size_t waiting = PendingQueue->Count(); waiting > 0; --waiting) {
+        const FocusRecord record = PendingQueue->First();  // stays queued while it is shown
 
-    SetLabelCaption(FocusLabels.handle, FormatHandle(record.handle).c_str());
-    SetLabelCaption(FocusLabels.className, record.className.c_str());
-    SetLabelCaption(FocusLabels.title, record.title.c_str());
-    SetLabelCaption(FocusLabels.programPath, record.programPath.c_str());
+        SetLabelCaption(FocusLabels.handle, FormatHandle(record.handle).c_str());
+        SetLabelCaption(FocusLabels.className, record.className.c_str());
+        SetLabelCaption(FocusLabels.title, record.title.c_str());
+        SetLabelCaption(FocusLabels.programPath, record.programPath.c_str());
 
-    // A full log pushes its oldest line out in the same step: never more than 20.
-    ActivityLog->AppendLine(FormatLogLine(record));
-    PendingQueue->RemoveFirst();
+        // A full log pushes its oldest line out in the same step: never more than 20.
+        ActivityLog->AppendLine(FormatLogLine(record));
+        PendingQueue->RemoveFirst();
+    }
 }
 
-// Woken by each record the tracker queues, so that a change shows at once
-// rather than at the next turn, which may just have passed.
-void FocusPresenter() { RunWorkerTurns(FocusPresenterTurn, kPresenterTurnOffsetMs, PendingQueue->ArrivalEvent()); }
+void FocusPresenter() {
+    WorkerLoop loop;  // nothing shared is touched before it admits this thread
+    if (!loop.Continue()) return;
+    // Woken by each record the tracker queues, so that a change shows at once
+    // rather than at the next turn.
+    RunWorkerTurns(loop, FocusPresenterTurn, kPresenterTurnOffsetMs, PendingQueue->ArrivalEvent());
+}

@@ -1,12 +1,12 @@
-// The worker that shows queued records: one record per 50 ms turn goes to the
-// four value labels and, as a line, into the ActivityLog (at most 20 lines);
-// the record leaves the queue last.
+// The worker that shows queued records: at each turn every record waiting
+// goes, oldest first, to the four value labels and, as a line, into the
+// ActivityLog (at most 20 lines); each record leaves the queue last.
 #pragma once
 
 #include "toolkit/toolkit.h"
 
 void FocusPresenter();      // the thread's body; loops until the program ends
-void FocusPresenterTurn();  // one turn, without the wait
+void FocusPresenterTurn();  // one turn, without the wait: the records waiting as it begins
 
 // The four value labels the presenter fills, in the order it fills them. The
 // presenter does not know the window: the window's layout provides them.

@@ -1,6 +1,9 @@
-// The worker that watches the foreground window. Each 50 ms turn asks which
-// window holds the foreground; when its handle differs from CurrentFocus's,
-// the record is refreshed and a deep copy of it is queued for the presenter.
+// The worker that watches the foreground window. Each turn asks which window
+// holds the foreground; when its handle differs from CurrentFocus's, the
+// record is refreshed and a deep copy of it is queued for the presenter. A
+// turn comes every 50 ms, and at once when the system reports that the focus
+// moved (its foreground and focus events), so that a window that holds the
+// foreground for a few milliseconds is recorded too.
 #pragma once
 
 #include "platform/desktop_platform.h"

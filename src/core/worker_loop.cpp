@@ -39,9 +39,8 @@ bool StopWorkers(int boundMs) {
     return WaitServingSentMessages(AllWorkersLeft, boundMs);
 }
 
-void RunWorkerTurns(void (*turn)(), std::int32_t turnOffsetMs, platform::Handle wake) {
-    WorkerLoop loop;
-    PaceTimer pace;  // closed before the loop counts as left
+void RunWorkerTurns(const WorkerLoop& loop, void (*turn)(), std::int32_t turnOffsetMs, platform::Handle wake) {
+    PaceTimer pace;
     while (loop.Continue()) {
         turn();
         pace.Wait(MillisToNextTurn(kWorkerPaceMs, turnOffsetMs), wake);

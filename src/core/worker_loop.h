@@ -8,20 +8,26 @@
 #include "platform/desktop_platform.h"
 
 // Both workers turn on one 50 ms grid of the wall clock, the presenter 10 ms
-// after the tracker. (Each waiting 50 ms after its own turn, their turns would
-// keep whatever phase they started with, often the presenter's just before
-// the tracker's.) The presenter is also woken by each record queued, since a
-// tracker's turn that the machine delays would still miss its turn.
+// after the tracker, so that a record the tracker queues at its turn is
+// shown at the presenter's next one; each also has a wake event that ends
+// its wait at once (the system's focus events for the tracker, a queued
+// record for the presenter).
 constexpr std::int32_t kWorkerPaceMs = 50;
 constexpr std::int32_t kTrackerTurnOffsetMs = 0;
 constexpr std::int32_t kPresenterTurnOffsetMs = 10;
 
-// A worker's loop: turn() until the program asks workers to stop, then each
-// wait until the worker's next turn on the grid, dispatching its messages;
-// a signalled wake event ends the wait early for one more turn.
-void RunWorkerTurns(void (*turn)(), std::int32_t turnOffsetMs, platform::Handle wake = nullptr);
+class WorkerLoop;
 
-// Held by a worker for as long as it loops.
+// A worker's turns, inside its admitted loop: turn() until the program asks
+// workers to stop, each followed by a wait until the worker's next turn on
+// the grid, dispatching its messages; a signalled wake event ends the wait
+// early for one more turn.
+void RunWorkerTurns(const WorkerLoop& loop, void (*turn)(), std::int32_t turnOffsetMs,
+                    platform::Handle wake = nullptr);
+
+// Held by a worker for as long as it loops. A worker touches nothing shared
+// (the focus data, the window) before its loop has admitted it, nor after it
+// has left: a worker that starts late, after the stop, is never admitted.
 class WorkerLoop {
 public:
     WorkerLoop();   // a worker that starts after the stop request never loops

@@ -28,6 +28,16 @@ std::uint32_t GetWindowThreadProcessId(WindowHandle window, std::uint32_t* proce
 std::uint32_t MsgWaitForMultipleObjects(std::uint32_t count, const Handle* handles, bool waitAll,
                                         std::uint32_t timeoutMs, std::uint32_t wakeMask);
 
+// An out-of-context hook of the system's foreground and focus events
+// (EVENT_SYSTEM_FOREGROUND, EVENT_OBJECT_FOCUS) of every process, this one
+// included. The events reach the thread that set the hook while it waits
+// for or dispatches messages, and onEvent runs there; it gets nothing of the
+// event, which only says that the focus may have moved (any program can raise
+// one). False when it cannot be set: the routine is missing or refused. One
+// thread at a time holds it; it unhooks on that thread.
+bool HookFocusEvents(void (*onEvent)());
+void UnhookFocusEvents();
+
 // kernel32
 Handle OpenProcess(std::uint32_t access, bool inheritHandle, std::uint32_t processId);
 bool QueryFullProcessImageNameA(Handle process, std::uint32_t flags, char* buffer,
@@ -64,6 +74,10 @@ public:
 
     Handle get() const { return handle_; }
     explicit operator bool() const { return handle_ != nullptr; }
+    void reset(Handle handle) {
+        if (handle_ != nullptr) CloseHandle(handle_);
+        handle_ = handle;
+    }
 
 private:
     Handle handle_;

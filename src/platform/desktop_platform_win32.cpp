@@ -2,12 +2,22 @@
 // Win32 routine, converting only the portable handle and time types.
 #include "platform/desktop_platform.h"
 
+#include <atomic>
+
 #include "platform/win32_api.h"
 
 namespace platform {
 
 namespace {
 HWND ToHwnd(WindowHandle window) { return reinterpret_cast<HWND>(window); }
+
+constexpr int kFocusHookCount = 2;
+HWINEVENTHOOK g_focusHooks[kFocusHookCount] = {};  // used by the hooking thread only
+std::atomic<void (*)()> g_onFocusEvent{nullptr};
+
+void CALLBACK OnWinEvent(HWINEVENTHOOK, DWORD, HWND, LONG, LONG, DWORD, DWORD) {
+    if (void (*onEvent)() = g_onFocusEvent.load()) onEvent();
+}
 }  // namespace
 
 WindowHandle GetForegroundWindow() {
@@ -33,6 +43,29 @@ std::uint32_t MsgWaitForMultipleObjects(std::uint32_t count, const Handle* handl
                                         std::uint32_t timeoutMs, std::uint32_t wakeMask) {
     return win32::MsgWaitForMultipleObjects(count, const_cast<HANDLE*>(handles), waitAll ? TRUE : FALSE,
                                             timeoutMs, wakeMask);
+}
+
+bool HookFocusEvents(void (*onEvent)()) {
+    auto* setHook = win32::SetWinEventHook.Find();
+    if (setHook == nullptr || win32::UnhookWinEvent.Find() == nullptr) return false;
+    g_onFocusEvent.store(onEvent);
+    // One hook per event: a range from one to the other would also take the
+    // object events between them (every window made, shown or hidden anywhere).
+    const DWORD events[kFocusHookCount] = {EVENT_SYSTEM_FOREGROUND, EVENT_OBJECT_FOCUS};
+    bool any = false;
+    for (int i = 0; i < kFocusHookCount; ++i) {
+        g_focusHooks[i] = setHook(events[i], events[i], nullptr, OnWinEvent, 0, 0, WINEVENT_OUTOFCONTEXT);
+        any = any || g_focusHooks[i] != nullptr;
+    }
+    return any;
+}
+
+void UnhookFocusEvents() {
+    for (HWINEVENTHOOK& hook : g_focusHooks) {
+        if (hook != nullptr) win32::UnhookWinEvent(hook);
+        hook = nullptr;
+    }
+    g_onFocusEvent.store(nullptr);
 }
 
 Handle OpenProcess(std::uint32_t access, bool inheritHandle, std::uint32_t processId) {

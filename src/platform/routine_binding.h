@@ -13,6 +13,10 @@ struct RoutineSlot {
 // The routine's address, bound on the first call; never returns null.
 void* BindRoutine(RoutineSlot& slot);
 
+// The same for a routine the program can do without: null when the library
+// or the routine is missing, and asked again on the next call.
+void* FindRoutine(RoutineSlot& slot);
+
 // Drops every library reference taken by binding; later calls bind again.
 // Only for the end of the program, when nothing else calls a bound routine.
 void ReleaseBoundLibraries();
@@ -27,6 +31,9 @@ public:
     auto operator()(Args... args) -> decltype((*static_cast<Fn*>(nullptr))(args...)) {
         return reinterpret_cast<Fn*>(BindRoutine(slot_))(args...);
     }
+
+    // The routine, or null when this system does not have it.
+    Fn* Find() { return reinterpret_cast<Fn*>(FindRoutine(slot_)); }
 
 private:
     RoutineSlot slot_;

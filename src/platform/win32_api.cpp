@@ -53,6 +53,8 @@ Routine<decltype(::EmptyClipboard)> EmptyClipboard{"user32.dll", "EmptyClipboard
 Routine<decltype(::SetClipboardData)> SetClipboardData{"user32.dll", "SetClipboardData"};
 Routine<decltype(::CloseClipboard)> CloseClipboard{"user32.dll", "CloseClipboard"};
 Routine<decltype(::GetDlgItem)> GetDlgItem{"user32.dll", "GetDlgItem"};
+Routine<decltype(::SetWinEventHook)> SetWinEventHook{"user32.dll", "SetWinEventHook"};
+Routine<decltype(::UnhookWinEvent)> UnhookWinEvent{"user32.dll", "UnhookWinEvent"};
 
 // gdi32.dll
 Routine<decltype(::GetStockObject)> GetStockObject{"gdi32.dll", "GetStockObject"};

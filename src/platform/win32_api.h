@@ -63,6 +63,8 @@ extern Routine<decltype(::EmptyClipboard)> EmptyClipboard;
 extern Routine<decltype(::SetClipboardData)> SetClipboardData;
 extern Routine<decltype(::CloseClipboard)> CloseClipboard;
 extern Routine<decltype(::GetDlgItem)> GetDlgItem;
+extern Routine<decltype(::SetWinEventHook)> SetWinEventHook;    // optional: Find()
+extern Routine<decltype(::UnhookWinEvent)> UnhookWinEvent;
 
 // gdi32.dll
 extern Routine<decltype(::GetStockObject)> GetStockObject;

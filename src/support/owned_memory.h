@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdlib>
-#include <deque>
 #include <new>
 #include <string>
 #include <utility>
@@ -41,9 +40,6 @@ using Text = std::basic_string<char, std::char_traits<char>, FatalAllocator<char
 
 // An owned array of bytes that carries its own length.
 using ByteSequence = std::vector<char, FatalAllocator<char>>;
-
-template <typename T>
-using Sequence = std::deque<T, FatalAllocator<T>>;
 
 // Text from a possibly null pointer: null gives the empty text.
 inline Text TextOf(const char* bytes) { return bytes == nullptr ? Text() : Text(bytes); }

@@ -5,6 +5,7 @@
 //   QORINSPY_TEST_FAIL_THREAD=n          the n-th worker thread cannot be created
 //   QORINSPY_TEST_FAIL_LOG_LINE=1        the log line's copy fails once the join has begun
 //   QORINSPY_TEST_WORKER_END=exit-routine|after-loop
+//   QORINSPY_TEST_NO_FOCUS_HOOK=1        the tracker's focus-event hook cannot be set
 #include "support/test_hooks.h"
 
 #include <atomic>
@@ -87,3 +88,5 @@ void TestWorkerEndDuringExitRoutine(void (*endProgram)(int)) {
 void TestWorkerEndAfterMessageLoop(void (*endProgram)(int)) {
     if (EnvironmentIs("QORINSPY_TEST_WORKER_END", "after-loop")) StartWorkerEnd(endProgram);
 }
+
+bool TestFailsFocusHook() { return EnvironmentIs("QORINSPY_TEST_NO_FOCUS_HOOK", "1"); }

@@ -17,6 +17,7 @@ void TestJoinBeginning();
 // where it names); the caller goes on once that thread has asked.
 void TestWorkerEndDuringExitRoutine(void (*endProgram)(int));
 void TestWorkerEndAfterMessageLoop(void (*endProgram)(int));
+bool TestFailsFocusHook();  // the tracker cannot set its focus-event hook
 #else
 inline void TestTrace(const char*) {}
 inline bool TestForcesWindowLoadFailure() { return false; }
@@ -25,4 +26,5 @@ inline bool TestFailsLogLineCopy() { return false; }
 inline void TestJoinBeginning() {}
 inline void TestWorkerEndDuringExitRoutine(void (*)(int)) {}
 inline void TestWorkerEndAfterMessageLoop(void (*)(int)) {}
+inline bool TestFailsFocusHook() { return false; }
 #endif

@@ -93,6 +93,8 @@ void CarryOutRequestedEnd() {
 
 }  // namespace toolkit_internal
 
+bool ProgramEnding() { return toolkit_internal::EndUnderway(); }
+
 void RegisterExitRoutine(void (*routine)()) {
     const int count = g_exitRoutineCount.load();
     if (count >= kMaxExitRoutines) return;

@@ -43,6 +43,9 @@ struct WindowLayout {
 // under way, it is dropped.
 void SetLabelCaption(ControlId label, const char* text);
 
+// True once an end of the program has been claimed, from any thread.
+bool ProgramEnding();
+
 // Dispatches the messages waiting in the calling thread's queue, leaving
 // WM_QUIT in place. Never waits.
 void DispatchPendingMessages();

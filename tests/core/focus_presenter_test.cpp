@@ -79,31 +79,42 @@ TEST_F(FocusPresenterTest, EmptyQueueChangesNothing) {
     EXPECT_EQ(LogLines(), (std::vector<std::string>{"earlier"}));
 }
 
-TEST_F(FocusPresenterTest, ShowsOneWaitingRecordPerTurnOldestFirst) {
+TEST_F(FocusPresenterTest, ShowsEveryWaitingRecordInOneTurnOldestFirst) {
     for (int n = 1; n <= 3; ++n) PendingQueue->AppendCopy(NumberedRecord(n));
 
-    for (int turn = 1; turn <= 3; ++turn) {
-        SCOPED_TRACE("turn " + std::to_string(turn));
-        FocusPresenterTurn();
-        EXPECT_EQ(Fake().captionWrites.size(), 4u * static_cast<std::size_t>(turn));
-        EXPECT_EQ(LastFourWrites(), CaptionsOf(turn));
-        EXPECT_EQ(LogLines(), LinesOf(1, turn));
-        EXPECT_EQ(PendingQueue->Count(), static_cast<std::size_t>(3 - turn));
+    FocusPresenterTurn();
+
+    CaptionWrites expected;
+    for (int n = 1; n <= 3; ++n) {
+        const CaptionWrites four = CaptionsOf(n);
+        expected.insert(expected.end(), four.begin(), four.end());
     }
+    EXPECT_EQ(Fake().captionWrites, expected) << "each record's four captions, oldest record first";
+    EXPECT_EQ(LogLines(), LinesOf(1, 3));
+    EXPECT_EQ(PendingQueue->Count(), 0u);
+
+    PendingQueue->AppendCopy(NumberedRecord(4));
+    FocusPresenterTurn();
+    EXPECT_EQ(LastFourWrites(), CaptionsOf(4));
+    EXPECT_EQ(LogLines(), LinesOf(1, 4));
 }
 
 TEST_F(FocusPresenterTest, KeepsTheLastTwentyLinesTrimmingInTheSameTurn) {
-    for (int n = 1; n <= 25; ++n) PendingQueue->AppendCopy(NumberedRecord(n));
-
-    for (int turn = 1; turn <= 25; ++turn) {
-        SCOPED_TRACE("turn " + std::to_string(turn));
+    for (int n = 1; n <= 25; ++n) {
+        SCOPED_TRACE("record " + std::to_string(n));
+        PendingQueue->AppendCopy(NumberedRecord(n));
         FocusPresenterTurn();
-        EXPECT_EQ(LogLines(), LinesOf(std::max(1, turn - 19), turn));
+        EXPECT_EQ(LogLines(), LinesOf(std::max(1, n - 19), n));
     }
     EXPECT_EQ(PendingQueue->Count(), 0u);
     EXPECT_EQ(LogLines(), LinesOf(6, 25));
-}
 
+    // A burst shown in one turn leaves the same last twenty.
+    for (int n = 26; n <= 70; ++n) PendingQueue->AppendCopy(NumberedRecord(n));
+    FocusPresenterTurn();
+    EXPECT_EQ(LogLines(), LinesOf(51, 70));
+    EXPECT_EQ(LastFourWrites(), CaptionsOf(70)) << "the labels end on the latest record";
+}
 TEST_F(FocusPresenterTest, NoForegroundRecordShowsTheDesktop) {
     FocusRecord desktop;
     desktop.handle = 0;
@@ -126,9 +137,11 @@ TEST_F(FocusPresenterTest, TopBitHandlesShowNegative) {
     PendingQueue->AppendCopy(record);
 
     FocusPresenterTurn();
-    EXPECT_EQ(Fake().captions[FocusLabels.handle], "-2147483648");
-    FocusPresenterTurn();
-    EXPECT_EQ(Fake().captions[FocusLabels.handle], "-1");
+    std::vector<std::string> handleCaptions;
+    for (const auto& write : Fake().captionWrites) {
+        if (write.first == FocusLabels.handle) handleCaptions.push_back(write.second);
+    }
+    EXPECT_EQ(handleCaptions, (std::vector<std::string>{"-2147483648", "-1"}));
 
     EXPECT_EQ(LogLines(), (std::vector<std::string>{"1001|-2147483648|Class1|Title1|C:\\p1.exe",
                                                     "1001|-1|Class1|Title1|C:\\p1.exe"}));

@@ -19,6 +19,7 @@ struct FakeHandle {
     std::uint32_t processId;
     bool armed;
     bool isEvent = false;
+    bool signalled = false;
 };
 
 // Writes like the Win32 text queries: at most capacity - 1 bytes and a zero.
@@ -34,6 +35,12 @@ int WriteLikeWin32(const std::string& text, char* buffer, int capacity) {
 
 FakePlatform& Fake() { return g_fake; }
 void ResetFake() { g_fake = FakePlatform(); }
+
+bool RaiseFocusEvent() {
+    if (g_fake.focusEventCallback == nullptr) return false;
+    g_fake.focusEventCallback();
+    return true;
+}
 
 namespace platform {
 
@@ -115,9 +122,22 @@ Handle CreateEventA(void*, bool, bool, const char*) {
     return new FakeHandle{false, 0, false, true};
 }
 
-bool SetEvent(Handle) {
+bool SetEvent(Handle event) {
     ++g_fake.eventsSet;
+    static_cast<FakeHandle*>(event)->signalled = true;
     return true;
+}
+
+bool HookFocusEvents(void (*onEvent)()) {
+    if (g_fake.hookFails) return false;
+    ++g_fake.hooksSet;
+    g_fake.focusEventCallback = onEvent;
+    return true;
+}
+
+void UnhookFocusEvents() {
+    ++g_fake.unhooks;
+    g_fake.focusEventCallback = nullptr;
 }
 
 std::uint32_t MsgWaitForMultipleObjects(std::uint32_t count, const Handle* handles, bool, std::uint32_t,
@@ -127,6 +147,13 @@ std::uint32_t MsgWaitForMultipleObjects(std::uint32_t count, const Handle* handl
     if (count == 1 && !static_cast<FakeHandle*>(handles[0])->armed) {
         ++g_fake.waitsOnUnarmedTimer;
         return kWaitFailed;  // ends the test's wait; a real one would go on for ever
+    }
+    if (g_fake.beforeWait) g_fake.beforeWait(g_fake.waits);
+    if (count == 2 && static_cast<FakeHandle*>(handles[1])->signalled) {
+        static_cast<FakeHandle*>(handles[1])->signalled = false;  // auto-reset
+        ++g_fake.waits;
+        ++g_fake.waitsEndedByWake;
+        return kWaitObject0 + 1;
     }
     const std::size_t turn = static_cast<std::size_t>(g_fake.waits++);
     return turn < g_fake.waitResults.size() ? g_fake.waitResults[turn] : kWaitObject0;
@@ -165,6 +192,8 @@ void SetLabelCaption(ControlId label, const char* text) {
 }
 
 void DispatchPendingMessages() { ++g_fake.dispatches; }
+
+bool ProgramEnding() { return g_fake.programEnding; }
 
 // Real time, so that tests with real threads can wait on them.
 bool WaitServingSentMessages(bool (*done)(), int boundMs) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <string>
@@ -55,9 +56,19 @@ struct FakePlatform {
     std::int64_t fileTime = 0;
 
     // Paced wait: results the message wait returns in turn (then 0 for ever).
+    // A signalled wake event (the second handle) ends a wait first, and is reset.
     std::vector<std::uint32_t> waitResults;
+    std::function<void(int)> beforeWait;  // runs at the start of each wait, given its index
     bool timerCreationFails = false;
     bool timerArmingFails = false;
+
+    // Focus events: the hook's callback while it is set.
+    bool hookFails = false;
+    bool programEnding = false;
+    void (*focusEventCallback)() = nullptr;
+    int hooksSet = 0;
+    int unhooks = 0;
+    int waitsEndedByWake = 0;
 
     // Virtual memory: the next this many VirtualAlloc calls fail.
     int allocationFailures = 0;
@@ -90,3 +101,6 @@ struct FakePlatform {
 
 FakePlatform& Fake();
 void ResetFake();
+
+// The system delivering a focus event to the hooking thread; false when no hook is set.
+bool RaiseFocusEvent();

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "bench_support.h"
 
 namespace {
 
@@ -111,13 +110,4 @@ ProcessCounters ReadProcessCounters(HANDLE process, DWORD processId) {
     counters.gdiObjects = gdi != 0 ? Known(gdi) : Unknown("GetGuiResources answers 0 under Wine 8");
     counters.userObjects = user != 0 ? Known(user) : Unknown("GetGuiResources answers 0 under Wine 8");
     return counters;
-}
-
-void ResultCounters(const std::string& prefix, const ProcessCounters& counters) {
-    ResultText(prefix + ".working_set_kib", counters.workingSetKiB.Text());
-    ResultText(prefix + ".private_bytes_kib", counters.privateBytesKiB.Text());
-    ResultText(prefix + ".resident_private_kib", counters.residentPrivateKiB.Text());
-    ResultText(prefix + ".handles", counters.handles.Text());
-    ResultText(prefix + ".gdi_objects", counters.gdiObjects.Text());
-    ResultText(prefix + ".user_objects", counters.userObjects.Text());
 }

@@ -1,5 +1,5 @@
 // Memory, handle and object counts of another process, as far as Wine 8
-// gives them. A count Wine cannot give is kept as "not available" with the
+// gives them (for the tests and the benchmark). A count Wine cannot give is kept as "not available" with the
 // reason, never as 0.
 #pragma once
 
@@ -24,6 +24,3 @@ struct ProcessCounters {
 };
 
 ProcessCounters ReadProcessCounters(HANDLE process, DWORD processId);
-
-// "R <prefix>.<name> <value>" for each counter.
-void ResultCounters(const std::string& prefix, const ProcessCounters& counters);

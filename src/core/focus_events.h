@@ -1,0 +1,43 @@
+// The system's foreground and focus events as a wake-up for the tracker, so
+// that a window which holds the foreground for a few milliseconds, between
+// two 50 ms turns, is seen while it still holds it. An event only says "look
+// now": the turn still decides by the foreground itself, so an event about a
+// change that did not happen (any program can raise one) changes nothing.
+// Without the hook (a system that refuses it) the tracker polls alone, and
+// nothing is said. Everything here runs on the tracker's thread: the events
+// arrive there, inside its waits.
+#pragma once
+
+#include "platform/desktop_platform.h"
+
+class FocusEvents {
+public:
+    FocusEvents();   // sets the hook; once the tracker's loop has admitted it
+    ~FocusEvents();  // the hook is gone before the loop counts as left
+    FocusEvents(const FocusEvents&) = delete;
+    FocusEvents& operator=(const FocusEvents&) = delete;
+
+    // Signalled by the first event after a turn began; null without the hook.
+    platform::Handle WakeEvent() const { return wakeEvent_.get(); }
+
+    // Before each turn: events are counted anew, and a hook dropped in a
+    // flood is set again.
+    void TurnBegins();
+
+    // The most events one wait takes before the hook is dropped until the
+    // next turn. Events come in order, so a flood of them would keep the
+    // tracker dispatching, turnless, for as long as it lasts; a real change
+    // raises one or two.
+    static constexpr int kFloodEvents = 64;
+
+private:
+    void OnEvent();
+    static void OnAnyEvent();
+    bool Hook();
+    void Unhook();
+
+    platform::OwnedHandle wakeEvent_;
+    bool hooked_ = false;
+    bool flooded_ = false;
+    int eventsSinceTurn_ = 0;
+};

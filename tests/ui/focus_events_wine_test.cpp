@@ -1,0 +1,244 @@
+// Brief steals, end to end: windows of this process take the foreground for a
+// few milliseconds and hand it back, while the program runs in its own
+// process. Every hold must leave a line; events that name a window which does
+// not hold the foreground must leave none; storms must not make the program
+// fall behind or grow.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "process_counters.h"
+#include "program_driver.h"
+#include "ui/main_window_controls.h"
+
+namespace {
+
+constexpr double kBriefHoldMs = 5.0;
+
+// Under Wine a thread raises focus events only when it knows of a hook: it
+// learns of hooks set since it last looked when it next receives a message.
+// (A program that has the foreground receives messages all the time; this
+// test's thread may not, between the program's start and the first steal.)
+void LearnOfNewHooks() {
+    PostThreadMessageA(GetCurrentThreadId(), WM_NULL, 0, 0);
+    PumpMessages();
+}
+
+// The length of a steal, not a wait for an outcome: asleep for all but its
+// last millisecond (so that this test leaves the program's threads a core),
+// then busy to the exact end.
+void HoldFor(double ms) {
+    LARGE_INTEGER frequency, start, now;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    if (ms > 1.5) Sleep(static_cast<DWORD>(ms - 1.0));
+    do {
+        QueryPerformanceCounter(&now);
+    } while ((now.QuadPart - start.QuadPart) * 1000.0 / frequency.QuadPart < ms);
+}
+
+// Raises foreground and focus events that name a window which never holds
+// the foreground, from a thread of its own, as fast as it can, until stopped.
+class SpuriousEventStorm {
+public:
+    explicit SpuriousEventStorm(HWND named) : thread_([this, named] {
+          LearnOfNewHooks();
+          while (!stop_) {
+              NotifyWinEvent(EVENT_SYSTEM_FOREGROUND, named, OBJID_WINDOW, CHILDID_SELF);
+              NotifyWinEvent(EVENT_OBJECT_FOCUS, named, OBJID_WINDOW, CHILDID_SELF);
+              raised_ += 2;
+          }
+      }) {}
+    ~SpuriousEventStorm() { Stop(); }
+    long long Stop() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        return raised_;
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::atomic<long long> raised_{0};
+    std::thread thread_;
+};
+
+class FocusEventsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(home.Activate());
+        ASSERT_TRUE(program.Start(environment));
+        ASSERT_TRUE(program.WaitForWindow());
+        ASSERT_TRUE(program.WaitForLabelsShowing(home.Handle(), "home")) << "the program did not see the start";
+        LearnOfNewHooks();  // the program's tracker sets its hook before its first look
+    }
+
+    // Gives the foreground to each thief in turn for kBriefHoldMs and takes it
+    // back; before the next, waits until the program shows home again.
+    void StealBriefly(const std::vector<std::unique_ptr<TestWindow>>& thieves) {
+        for (const auto& thief : thieves) {
+            ASSERT_TRUE(SetForegroundWindow(thief->Handle()));
+            HoldFor(kBriefHoldMs);
+            ASSERT_TRUE(SetForegroundWindow(home.Handle()));
+            const std::string shownHome = HandleText(home.Handle());
+            ASSERT_TRUE(WaitUntil([&] { return program.Label(标签_句柄) == shownHome; }, 10000))
+                << "the program did not come back to home";
+        }
+    }
+
+    // Presses the button, dismisses the box and checks the clean end; the copied lines.
+    std::vector<ClipboardLine> CopyAndEnd() {
+        std::vector<ClipboardLine> parsed;
+        HWND box = PressAndWaitForBox(program, "复制完成");
+        EXPECT_NE(box, nullptr) << "no confirmation box";
+        if (box == nullptr) return parsed;
+        std::string text;
+        EXPECT_TRUE(ReadClipboardText(text));
+        PostMessageA(box, WM_COMMAND, IDOK, 0);
+        EXPECT_TRUE(program.WaitForExit());
+        EXPECT_EQ(program.ExitCode(), 0u);
+        std::vector<std::string> lines;
+        EXPECT_TRUE(SplitClipboardLines(text, lines)) << text;
+        for (const std::string& line : lines) {
+            ClipboardLine fields;
+            EXPECT_TRUE(ParseLine(line, fields)) << line;
+            parsed.push_back(fields);
+        }
+        return parsed;
+    }
+
+    // home, then each thief followed by home again, oldest first.
+    void ExpectHoldsInOrder(const std::vector<ClipboardLine>& lines,
+                            const std::vector<std::unique_ptr<TestWindow>>& thieves) {
+        ASSERT_EQ(lines.size(), 1 + 2 * thieves.size()) << "one line per hold and one per return";
+        long long previous = 0;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "line " << i + 1);
+            const ClipboardLine& line = lines[i];
+            const bool isThief = i % 2 == 1;
+            const TestWindow& expected = isThief ? *thieves[i / 2] : home;
+            EXPECT_EQ(line.handle, HandleText(expected.Handle()));
+            EXPECT_EQ(line.title, WindowText(expected.Handle()));
+            EXPECT_EQ(line.className, kTestWindowClass);
+            EXPECT_EQ(lstrcmpiA(line.path.c_str(), OwnExePath().c_str()), 0) << line.path;
+            EXPECT_GE(line.time, previous);
+            previous = line.time;
+        }
+    }
+
+    static std::vector<std::unique_ptr<TestWindow>> Thieves(int count) {
+        std::vector<std::unique_ptr<TestWindow>> thieves;
+        for (int i = 1; i <= count; ++i) thieves.push_back(std::make_unique<TestWindow>("thief " + std::to_string(i)));
+        return thieves;
+    }
+
+    std::string environment;
+    TestWindow home{"home"};
+    ProgramUnderTest program;
+};
+
+class FocusEventsWithoutHookTest : public FocusEventsTest {
+protected:
+    FocusEventsWithoutHookTest() { environment = "QORINSPY_TEST_NO_FOCUS_HOOK=1"; }
+};
+
+}  // namespace
+
+TEST_F(FocusEventsTest, EveryHoldOfFiveMillisecondsLeavesALineInOrder) {
+    const auto thieves = Thieves(9);  // 19 lines: the history holds them all
+    StealBriefly(thieves);
+    ExpectHoldsInOrder(CopyAndEnd(), thieves);
+}
+
+TEST_F(FocusEventsTest, EventsNamingAnotherWindowLeaveNoLineAndDoNotBlindIt) {
+    TestWindow decoy("decoy");
+    const std::string decoyHandle = HandleText(decoy.Handle());
+    const auto thieves = Thieves(5);
+    {
+        SpuriousEventStorm storm(decoy.Handle());
+        EXPECT_FALSE(WaitUntil([&] { return program.Label(标签_句柄) == decoyHandle; }, 2000))
+            << "the decoy reached the labels";
+        EXPECT_GE(storm.Stop(), 2000) << "the storm raised too few events to mean anything";
+    }
+    // Brief steals right after the storm are all seen: it left the hook working.
+    StealBriefly(thieves);
+
+    const std::vector<ClipboardLine> lines = CopyAndEnd();
+    for (const ClipboardLine& line : lines) EXPECT_NE(line.handle, decoyHandle) << "a line for the decoy";
+    ExpectHoldsInOrder(lines, thieves);
+}
+
+TEST_F(FocusEventsTest, StormsLeaveItFollowingWithoutGrowthAndCopyingTheLastChanges) {
+    TestWindow decoy("decoy");
+    std::vector<std::unique_ptr<TestWindow>> flipping = Thieves(3);
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, program.Id());
+    ASSERT_NE(process, nullptr);
+
+    // Real changes as fast as this thread makes them, and spurious events
+    // from another, for ms; the UI thread must keep answering meanwhile.
+    int flips = 0;
+    auto storm = [&](DWORD ms) {
+        SpuriousEventStorm events(decoy.Handle());
+        const ULONGLONG end = NowMs() + ms;
+        ULONGLONG nextProbe = 0;
+        while (NowMs() < end) {
+            SetForegroundWindow(flipping[flips++ % flipping.size()]->Handle());
+            PumpMessages();
+            if (NowMs() >= nextProbe) {
+                DWORD_PTR result = 0;
+                EXPECT_NE(SendMessageTimeoutA(program.Main(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &result), 0)
+                    << "the UI thread did not answer within 2 s during the storm";
+                nextProbe = NowMs() + 250;
+            }
+        }
+        EXPECT_GE(events.Stop(), 2000);
+    };
+    auto settled = [&](const TestWindow& last) {
+        const std::string shown = HandleText(last.Handle());
+        return WaitUntil([&] { return program.Label(标签_句柄) == shown; }, 10000);
+    };
+
+    // Three points: after a first storm, and after each of two more. A
+    // growth without bound shows in both intervals; an object that one
+    // thread makes on its first wait for a lock, or a page of the heap taken
+    // once, shows in one of them only.
+    std::vector<ProcessCounters> counts;
+    const TestWindow* last = nullptr;
+    for (int round = 0; round < 3; ++round) {
+        const int flipsBefore = flips;
+        storm(round == 0 ? 3000 : 4000);
+        last = flipping[(flips - 1) % flipping.size()].get();
+        ASSERT_TRUE(settled(*last)) << "the labels did not catch up with the latest window";
+        counts.push_back(ReadProcessCounters(process, program.Id()));
+        const ProcessCounters& c = counts.back();
+        std::printf("[ storm ] %d changes; resident private %.0f KiB, working set %.0f KiB, handles %s\n",
+                    flips - flipsBefore, c.residentPrivateKiB.value, c.workingSetKiB.value, c.handles.Text().c_str());
+    }
+    CloseHandle(process);
+    auto leastGrowth = [&](Counter ProcessCounters::*counter) {
+        const double first = (counts[1].*counter).value - (counts[0].*counter).value;
+        const double second = (counts[2].*counter).value - (counts[1].*counter).value;
+        return first < second ? first : second;
+    };
+    ASSERT_TRUE(counts[0].residentPrivateKiB.available && counts[0].workingSetKiB.available);
+    EXPECT_LE(leastGrowth(&ProcessCounters::residentPrivateKiB), 4) << "KiB of resident private memory per storm";
+    EXPECT_LE(leastGrowth(&ProcessCounters::workingSetKiB), 4) << "KiB of working set per storm";
+    if (counts[0].handles.available) EXPECT_LE(leastGrowth(&ProcessCounters::handles), 0) << "handles per storm";
+
+    const std::vector<ClipboardLine> lines = CopyAndEnd();
+    ASSERT_EQ(lines.size(), 20u) << "the last 20 changes seen";
+    EXPECT_EQ(lines.back().handle, HandleText(last->Handle())) << "the latest change comes last";
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        EXPECT_NE(lines[i].handle, lines[i - 1].handle) << "line " << i + 1 << " is no change";
+        EXPECT_GE(lines[i].time, lines[i - 1].time) << "line " << i + 1 << " is out of order";
+    }
+}
+
+TEST_F(FocusEventsWithoutHookTest, ThePollAloneStillFollowsAndNothingIsShown) {
+    EXPECT_EQ(program.TraceCount("focus-events-off"), 1) << "the test build could not turn the hook off";
+    EXPECT_EQ(FindProcessWindow(program.Id(), "#32770", nullptr), nullptr) << "a box was shown";
+    ExpectFollowsCopiesAndEnds(program, "polled window");
+}
