@@ -18,3 +18,14 @@ target_compile_definitions(bench_floor_window PRIVATE FLOOR_THREADS)
 set_target_properties(bench_driver bench_bare_window bench_floor_window PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 add_custom_target(bench DEPENDS QorinSPY bench_driver bench_bare_window bench_floor_window)
+
+# The same program with the focus-event hook left out at build time: the
+# benchmark measures what the hook adds beside the poll alone.
+add_library(qorinspy_logic_poll_only STATIC EXCLUDE_FROM_ALL ${QORINSPY_LOGIC_SOURCES} ${QORINSPY_SYSTEM_SOURCES})
+target_include_directories(qorinspy_logic_poll_only PUBLIC src)
+target_compile_definitions(qorinspy_logic_poll_only PUBLIC QORINSPY_POLL_ONLY)
+target_link_libraries(qorinspy_logic_poll_only PUBLIC Threads::Threads)
+add_executable(QorinSPY_poll_only WIN32 EXCLUDE_FROM_ALL ${QORINSPY_PROGRAM_SOURCES})
+target_link_libraries(QorinSPY_poll_only PRIVATE qorinspy_logic_poll_only)
+set_target_properties(QorinSPY_poll_only PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+add_dependencies(bench QorinSPY_poll_only)
