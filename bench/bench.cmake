@@ -29,3 +29,6 @@ add_executable(QorinSPY_poll_only WIN32 EXCLUDE_FROM_ALL ${QORINSPY_PROGRAM_SOUR
 target_link_libraries(QorinSPY_poll_only PRIVATE qorinspy_logic_poll_only)
 set_target_properties(QorinSPY_poll_only PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 add_dependencies(bench QorinSPY_poll_only)
+if(NOT MSVC)
+  target_link_options(QorinSPY_poll_only PRIVATE -s)  # as shipped, so that sizes compare
+endif()
