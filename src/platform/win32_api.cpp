@@ -85,6 +85,11 @@ Routine<decltype(::GlobalUnlock)> GlobalUnlock{"kernel32.dll", "GlobalUnlock"};
 Routine<decltype(::GlobalFree)> GlobalFree{"kernel32.dll", "GlobalFree"};
 Routine<decltype(::Sleep)> Sleep{"kernel32.dll", "Sleep"};
 Routine<decltype(::GetTickCount)> GetTickCount{"kernel32.dll", "GetTickCount"};
+Routine<decltype(::GetACP)> GetACP{"kernel32.dll", "GetACP"};
+Routine<decltype(::GetUserDefaultLCID)> GetUserDefaultLCID{"kernel32.dll", "GetUserDefaultLCID"};
+Routine<decltype(::GetSystemDefaultLCID)> GetSystemDefaultLCID{"kernel32.dll", "GetSystemDefaultLCID"};
+Routine<decltype(::GetLocaleInfoA)> GetLocaleInfoA{"kernel32.dll", "GetLocaleInfoA"};
+Routine<decltype(::MultiByteToWideChar)> MultiByteToWideChar{"kernel32.dll", "MultiByteToWideChar"};
 
 // psapi.dll
 Routine<decltype(::GetModuleFileNameExA)> GetModuleFileNameExA{"psapi.dll", "GetModuleFileNameExA"};

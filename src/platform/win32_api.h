@@ -95,6 +95,11 @@ extern Routine<decltype(::GlobalUnlock)> GlobalUnlock;
 extern Routine<decltype(::GlobalFree)> GlobalFree;
 extern Routine<decltype(::Sleep)> Sleep;
 extern Routine<decltype(::GetTickCount)> GetTickCount;
+extern Routine<decltype(::GetACP)> GetACP;
+extern Routine<decltype(::GetUserDefaultLCID)> GetUserDefaultLCID;
+extern Routine<decltype(::GetSystemDefaultLCID)> GetSystemDefaultLCID;
+extern Routine<decltype(::GetLocaleInfoA)> GetLocaleInfoA;
+extern Routine<decltype(::MultiByteToWideChar)> MultiByteToWideChar;
 
 // psapi.dll
 extern Routine<decltype(::GetModuleFileNameExA)> GetModuleFileNameExA;

@@ -91,7 +91,8 @@ void KeepPlatformBindingsToProcessEnd();
 // The program's start-up routine, run by the toolkit on the UI thread.
 int ProgramMain();
 
-// Puts text on the clipboard as CF_TEXT, opened with the toolkit's window.
+// Puts text on the clipboard as CF_TEXT, with its locale (CF_LOCALE) and its
+// Unicode form (CF_UNICODETEXT) after it, opened with the toolkit's window.
 // A clipboard held by another program is asked again for about a second.
 // True only when the text is on the clipboard.
 bool PutTextOnClipboard(const char* text);
