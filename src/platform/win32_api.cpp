@@ -53,6 +53,9 @@ Routine<decltype(::EmptyClipboard)> EmptyClipboard{"user32.dll", "EmptyClipboard
 Routine<decltype(::SetClipboardData)> SetClipboardData{"user32.dll", "SetClipboardData"};
 Routine<decltype(::CloseClipboard)> CloseClipboard{"user32.dll", "CloseClipboard"};
 Routine<decltype(::GetDlgItem)> GetDlgItem{"user32.dll", "GetDlgItem"};
+Routine<decltype(::GetKeyState)> GetKeyState{"user32.dll", "GetKeyState"};
+Routine<decltype(::GetSystemMenu)> GetSystemMenu{"user32.dll", "GetSystemMenu"};
+Routine<decltype(::DeleteMenu)> DeleteMenu{"user32.dll", "DeleteMenu"};
 Routine<decltype(::SetWinEventHook)> SetWinEventHook{"user32.dll", "SetWinEventHook"};
 Routine<decltype(::UnhookWinEvent)> UnhookWinEvent{"user32.dll", "UnhookWinEvent"};
 

@@ -63,6 +63,9 @@ extern Routine<decltype(::EmptyClipboard)> EmptyClipboard;
 extern Routine<decltype(::SetClipboardData)> SetClipboardData;
 extern Routine<decltype(::CloseClipboard)> CloseClipboard;
 extern Routine<decltype(::GetDlgItem)> GetDlgItem;
+extern Routine<decltype(::GetKeyState)> GetKeyState;
+extern Routine<decltype(::GetSystemMenu)> GetSystemMenu;
+extern Routine<decltype(::DeleteMenu)> DeleteMenu;
 extern Routine<decltype(::SetWinEventHook)> SetWinEventHook;    // optional: Find()
 extern Routine<decltype(::UnhookWinEvent)> UnhookWinEvent;
 

@@ -102,6 +102,9 @@ POINT MessageCursor() {
 }
 
 void StartCaptionDrag(HWND window) {
+    // Only a press of the left button that is really down: another program
+    // can post the press, and the window would then stick to the cursor.
+    if (win32::GetKeyState(VK_LBUTTON) >= 0) return;
     RECT outer;
     if (!win32::GetWindowRect(window, &outer)) return;
     g_drag.grabbedAt = MessageCursor();
@@ -138,6 +141,10 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         break;
     case WM_MOUSEMOVE:
         if (!g_drag.active) break;
+        if ((wParam & MK_LBUTTON) == 0) {
+            EndCaptionDrag();  // released where we did not see it, or never pressed
+            return 0;
+        }
         FollowCaptionDrag(window);
         return 0;
     case WM_LBUTTONUP:
@@ -150,15 +157,24 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         g_drag.active = false;
         return 0;
     case WM_SYSCOMMAND:
-        // Minimised and restored without taking the activation, and without
-        // handing it to some other window either.
-        if ((wParam & 0xFFF0) == SC_MINIMIZE) {
+        switch (wParam & 0xFFF0) {
+        case SC_MINIMIZE:
+            // Minimised and restored without taking the activation, and
+            // without handing it to some other window either.
             win32::ShowWindow(window, SW_SHOWMINNOACTIVE);
             return 0;
-        }
-        if ((wParam & 0xFFF0) == SC_RESTORE && win32::IsIconic(window)) {
-            win32::ShowWindow(window, SW_SHOWNOACTIVATE);
+        case SC_RESTORE:
+            if (win32::IsIconic(window)) win32::ShowWindow(window, SW_SHOWNOACTIVATE);
             return 0;
+        case SC_MOVE:
+        case SC_SIZE:
+        case SC_MAXIMIZE:
+            // The system's move and size loops, and maximising, activate the
+            // window; the title-bar drag above moves it without. Move is not
+            // in the menu; these come only from another program.
+            return 0;
+        default:
+            break;  // the menu itself, Close: the system's, which leave the activation alone
         }
         break;
     case WM_ERASEBKGND: {
@@ -301,6 +317,10 @@ void LoadWindow(const WindowLayout& layout) {
         win32::SetWindowPos(g_mainWindow, nullptr, 0, 0, layout.width, layout.height,
                             SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
+
+    // The system's Move would start its move loop, which activates the
+    // window; the window is moved by dragging its title bar instead.
+    win32::DeleteMenu(win32::GetSystemMenu(g_mainWindow, FALSE), SC_MOVE, MF_BYCOMMAND);
 
     SetIcons(layout.iconGroup);
     win32::SendMessageA(g_mainWindow, WM_SETFONT, reinterpret_cast<WPARAM>(GuiFont()), FALSE);

@@ -184,6 +184,11 @@ bool ClickAt(POINT point) {
            Send(MouseInput(point, MOUSEEVENTF_LEFTUP));
 }
 
+bool RightClickAt(POINT point) {
+    return Send(MouseInput(point, 0)) && Send(MouseInput(point, MOUSEEVENTF_RIGHTDOWN)) &&
+           Send(MouseInput(point, MOUSEEVENTF_RIGHTUP));
+}
+
 // Each event carries its own place: a cursor moved by SetCursorPos may not
 // have arrived yet when the button goes down.
 bool ClickMiddleOf(HWND window) {
@@ -202,6 +207,8 @@ bool CursorArrives(POINT at) {
         },
         3000);
 }
+
+bool MoveCursorTo(POINT to) { return Send(MouseInput(to, 0)) && CursorArrives(to); }
 
 bool DragWithLeftButton(POINT from, POINT to, int steps) {
     if (!Send(MouseInput(from, 0)) || !CursorArrives(from) || !Send(MouseInput(from, MOUSEEVENTF_LEFTDOWN))) {

@@ -74,6 +74,8 @@ bool ClickMiddleOf(HWND window);
 // point, and a drag with the left button from one point to another in steps,
 // each step sent once the cursor has arrived where the one before put it.
 bool ClickAt(POINT point);
+bool RightClickAt(POINT point);
+bool MoveCursorTo(POINT to);  // no button down; true once the cursor is there
 bool DragWithLeftButton(POINT from, POINT to, int steps);
 
 // CPU time (kernel + user) used so far by a thread, in 100-ns units.

@@ -246,6 +246,88 @@ TEST_F(ProgramTest, ClickingAndDraggingTheTitleBarMovesItWithoutTakingTheForegro
     ExpectFollowsCopiesAndEnds(program, "拖动之后");
 }
 
+namespace {
+
+HWND CaptureOf(DWORD thread) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(thread, &info) ? info.hwndCapture : nullptr;
+}
+
+}  // namespace
+
+TEST_F(ProgramTest, APressThatNoButtonMadeStartsNoDrag) {
+    TestWindow user("伪造的按下");
+    ASSERT_TRUE(user.Activate());
+    POINT grab;
+    ASSERT_TRUE(TitleBarPoint(program.Main(), grab));
+    ASSERT_TRUE(MoveCursorTo(grab));
+    const RECT before = WindowRectOf(program.Main());
+
+    // Another program posts the press; the real mouse then moves with no button down.
+    PostMessageA(program.Main(), WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(grab.x, grab.y));
+    ASSERT_TRUE(program.WaitForPostedMessagesHandled());
+    for (int step = 1; step <= 4; ++step) ASSERT_TRUE(MoveCursorTo({grab.x + 25 * step, grab.y + 15 * step}));
+    ASSERT_TRUE(program.WaitForPostedMessagesHandled());
+
+    const RECT after = WindowRectOf(program.Main());
+    EXPECT_EQ(after.left, before.left) << "the window followed a cursor with no button down";
+    EXPECT_EQ(after.top, before.top);
+    EXPECT_EQ(CaptureOf(program.UiThreadId()), nullptr) << "the program kept the mouse captured";
+    EXPECT_EQ(GetForegroundWindow(), user.Handle());
+    ExpectFollowsCopiesAndEnds(program, "伪造按下之后");
+}
+
+TEST_F(ProgramTest, TheSystemMenuAndItsCommandsLeaveTheForegroundWhereItWas) {
+    TestWindow user("系统菜单时的用户窗口");
+    ASSERT_TRUE(user.Activate());
+    POINT grab;
+    ASSERT_TRUE(TitleBarPoint(program.Main(), grab));
+    const RECT before = WindowRectOf(program.Main());
+
+    // The menu itself, opened by a real right-click on the title bar.
+    ASSERT_TRUE(RightClickAt(grab));
+    HWND menu = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (menu = FindProcessWindow(program.Id(), "#32768", nullptr)) != nullptr; },
+                          5000))
+        << "no system menu opened";
+    EXPECT_FALSE(WaitUntil([&] { return GetForegroundWindow() != user.Handle(); }, 500))
+        << "the menu moved the foreground to " << HandleText(GetForegroundWindow());
+    // Esc closes it without a command (the menu, not the foreground, takes its keys).
+    PostMessageA(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+    ASSERT_TRUE(WaitUntil([&] { return FindProcessWindow(program.Id(), "#32768", nullptr) == nullptr; }, 5000))
+        << "the menu stayed open";
+    EXPECT_EQ(GetForegroundWindow(), user.Handle());
+
+    // Its commands as the menu sends them: with the cursor's place.
+    const LPARAM cursor = MAKELPARAM(grab.x, grab.y);
+    for (const WPARAM command : {SC_MOVE, SC_SIZE, SC_MAXIMIZE}) {
+        SCOPED_TRACE(testing::Message() << "command 0x" << std::hex << command);
+        ASSERT_TRUE(MoveCursorTo(grab));
+        PostMessageA(program.Main(), WM_SYSCOMMAND, command, cursor);
+        ASSERT_TRUE(program.WaitForPostedMessagesHandled());
+        ASSERT_TRUE(MoveCursorTo({grab.x + 40, grab.y + 30}));  // a move loop would carry the window along
+        ASSERT_TRUE(program.WaitForPostedMessagesHandled());
+        EXPECT_FALSE(WaitUntil([&] { return GetForegroundWindow() != user.Handle(); }, 300))
+            << "the foreground moved to " << HandleText(GetForegroundWindow());
+        const RECT now = WindowRectOf(program.Main());
+        EXPECT_TRUE(now.left == before.left && now.top == before.top && now.right == before.right &&
+                    now.bottom == before.bottom)
+            << "moved or sized to " << now.left << ", " << now.top << ", " << now.right << ", " << now.bottom;
+        EXPECT_EQ(CaptureOf(program.UiThreadId()), nullptr);
+        if (GetForegroundWindow() != user.Handle()) ASSERT_TRUE(user.Activate());
+    }
+    PostMessageA(program.Main(), WM_SYSCOMMAND, SC_MINIMIZE, cursor);
+    ASSERT_TRUE(WaitUntil([&] { return IsIconic(program.Main()) != FALSE; }, 5000)) << "not minimised";
+    PostMessageA(program.Main(), WM_SYSCOMMAND, SC_RESTORE, cursor);
+    ASSERT_TRUE(WaitUntil([&] { return !IsIconic(program.Main()) && IsWindowVisible(program.Main()); }, 5000));
+    EXPECT_EQ(GetForegroundWindow(), user.Handle());
+    const ULONGLONG closedAt = NowMs();
+    PostMessageA(program.Main(), WM_SYSCOMMAND, SC_CLOSE, cursor);
+    ExpectCleanEnd(closedAt);
+    EXPECT_EQ(GetForegroundWindow(), user.Handle());
+}
+
 TEST_F(ProgramTest, MinimisedAndRestoredWithoutTakingTheForeground) {
     TestWindow user("最小化时的用户窗口");
     ASSERT_TRUE(user.Activate());
