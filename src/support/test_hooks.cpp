@@ -2,6 +2,7 @@
 // end-to-end tests set:
 //   QORINSPY_TEST_TRACE=path             events appended to that file
 //   QORINSPY_TEST_FAIL_LOAD=1            the window cannot be loaded
+//   QORINSPY_TEST_FAIL_HIDDEN_WINDOW=1   the toolkit's hidden window cannot be made
 //   QORINSPY_TEST_FAIL_THREAD=n          the n-th worker thread cannot be created
 //   QORINSPY_TEST_FAIL_LOG_LINE=1        the log line's copy fails once the join has begun
 //   QORINSPY_TEST_WORKER_END=exit-routine|after-loop
@@ -61,6 +62,8 @@ void TestTrace(const char* event) {
 }
 
 bool TestForcesWindowLoadFailure() { return EnvironmentIs("QORINSPY_TEST_FAIL_LOAD", "1"); }
+
+bool TestFailsHiddenWindow() { return EnvironmentIs("QORINSPY_TEST_FAIL_HIDDEN_WINDOW", "1"); }
 
 bool TestFailsThreadCreation(int ordinal) {
     const char* value = std::getenv("QORINSPY_TEST_FAIL_THREAD");

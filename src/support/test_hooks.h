@@ -7,6 +7,7 @@
 #ifdef QORINSPY_TEST_BUILD
 void TestTrace(const char* event);  // appends a line to the file named by QORINSPY_TEST_TRACE
 bool TestForcesWindowLoadFailure();
+bool TestFailsHiddenWindow();  // the toolkit's hidden window cannot be made
 bool TestFailsThreadCreation(int ordinal);  // the ordinal-th thread the window starts, from 1
 // The presenter's copy of a log line fails (out of memory) once the join has
 // begun; the join waits, within a bound, for that failure before it reads.
@@ -21,6 +22,7 @@ bool TestFailsFocusHook();  // the tracker cannot set its focus-event hook
 #else
 inline void TestTrace(const char*) {}
 inline bool TestForcesWindowLoadFailure() { return false; }
+inline bool TestFailsHiddenWindow() { return false; }
 inline bool TestFailsThreadCreation(int) { return false; }
 inline bool TestFailsLogLineCopy() { return false; }
 inline void TestJoinBeginning() {}

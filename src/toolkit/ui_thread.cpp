@@ -2,7 +2,9 @@
 // message loop, and the waits that keep answering other threads.
 #include <atomic>
 
+#include "platform/fatal_error.h"
 #include "platform/win32_api.h"
+#include "support/test_hooks.h"
 #include "toolkit/toolkit_internal.h"
 
 namespace {
@@ -62,8 +64,13 @@ void InitialiseToolkit() {
     windowClass.lpszClassName = kHiddenClassName;
     win32::RegisterClassExA(&windowClass);
     // A message-only window: never shown, never in the window list.
-    g_hiddenWindow = win32::CreateWindowExA(0, kHiddenClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                            g_instance, nullptr);
+    if (!TestFailsHiddenWindow()) {
+        g_hiddenWindow = win32::CreateWindowExA(0, kHiddenClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                                g_instance, nullptr);
+    }
+    // Without it no worker can reach this thread and the clipboard has no
+    // owner: the program cannot run, as when its main window cannot be made.
+    if (g_hiddenWindow.load() == nullptr) FatalRuntimeError("载入启动窗口失败");
 }
 
 void RunMessageLoop() {

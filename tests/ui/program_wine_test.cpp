@@ -174,9 +174,13 @@ TEST_F(ProgramTest, EnterDoesNothing) {
     ExpectCleanEnd(closedAt);
 }
 
-TEST(ProgramStartUp, AWindowThatCannotBeLoadedIsAFatalErrorAndNoWorkerStarts) {
+class StartUpFailureTest : public testing::TestWithParam<const char*> {};
+
+// The main window, or the toolkit's own hidden one through which the workers
+// reach the UI thread: without either the program cannot run.
+TEST_P(StartUpFailureTest, AWindowThatCannotBeMadeIsAFatalErrorAndNoWorkerStarts) {
     ProgramUnderTest program;
-    ASSERT_TRUE(program.Start("QORINSPY_TEST_FAIL_LOAD=1"));
+    ASSERT_TRUE(program.Start(GetParam()));
     HWND box = nullptr;
     ASSERT_TRUE(WaitUntil([&] { return (box = FindMessageBox(program.Id(), "错误")) != nullptr; }, 20000));
     EXPECT_EQ(MessageBoxText(box), "运行时出错!\r\n\r\n错误信息：载入启动窗口失败\r\n");
@@ -188,6 +192,12 @@ TEST(ProgramStartUp, AWindowThatCannotBeLoadedIsAFatalErrorAndNoWorkerStarts) {
     EXPECT_EQ(program.TraceCount("presenter-started"), 0);
     EXPECT_EQ(program.TraceCount("exit-routine"), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Windows, StartUpFailureTest,
+                         testing::Values("QORINSPY_TEST_FAIL_LOAD=1", "QORINSPY_TEST_FAIL_HIDDEN_WINDOW=1"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.index == 0 ? "MainWindow" : "HiddenWindow");
+                         });
 
 namespace {
 
