@@ -39,6 +39,7 @@ bool HookFocusEvents(void (*onEvent)());
 void UnhookFocusEvents();
 
 // kernel32
+std::uint32_t GetCurrentProcessId();
 Handle OpenProcess(std::uint32_t access, bool inheritHandle, std::uint32_t processId);
 bool QueryFullProcessImageNameA(Handle process, std::uint32_t flags, char* buffer,
                                 std::uint32_t* size);

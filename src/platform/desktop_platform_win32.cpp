@@ -68,6 +68,8 @@ void UnhookFocusEvents() {
     g_onFocusEvent.store(nullptr);
 }
 
+std::uint32_t GetCurrentProcessId() { return win32::GetCurrentProcessId(); }
+
 Handle OpenProcess(std::uint32_t access, bool inheritHandle, std::uint32_t processId) {
     return win32::OpenProcess(access, inheritHandle ? TRUE : FALSE, processId);
 }

@@ -54,6 +54,7 @@ Routine<decltype(::SetClipboardData)> SetClipboardData{"user32.dll", "SetClipboa
 Routine<decltype(::CloseClipboard)> CloseClipboard{"user32.dll", "CloseClipboard"};
 Routine<decltype(::GetDlgItem)> GetDlgItem{"user32.dll", "GetDlgItem"};
 Routine<decltype(::GetKeyState)> GetKeyState{"user32.dll", "GetKeyState"};
+Routine<decltype(::IsWindowVisible)> IsWindowVisible{"user32.dll", "IsWindowVisible"};
 Routine<decltype(::GetSystemMenu)> GetSystemMenu{"user32.dll", "GetSystemMenu"};
 Routine<decltype(::DeleteMenu)> DeleteMenu{"user32.dll", "DeleteMenu"};
 Routine<decltype(::SetWinEventHook)> SetWinEventHook{"user32.dll", "SetWinEventHook"};

@@ -64,6 +64,7 @@ extern Routine<decltype(::SetClipboardData)> SetClipboardData;
 extern Routine<decltype(::CloseClipboard)> CloseClipboard;
 extern Routine<decltype(::GetDlgItem)> GetDlgItem;
 extern Routine<decltype(::GetKeyState)> GetKeyState;
+extern Routine<decltype(::IsWindowVisible)> IsWindowVisible;
 extern Routine<decltype(::GetSystemMenu)> GetSystemMenu;
 extern Routine<decltype(::DeleteMenu)> DeleteMenu;
 extern Routine<decltype(::SetWinEventHook)> SetWinEventHook;    // optional: Find()

@@ -71,9 +71,12 @@ void RunMessageLoop();
 std::uintptr_t NativeWindowHandle();  // HWND of the loaded window; 0 = none
 
 // A modal message box; the answer as MessageBoxA gives it (0: no box). When
-// it closes, the foreground goes back to the window that held it before the
-// box, so that the program's own window never keeps it.
-int ShowModalBox(std::uintptr_t owner, const char* text, const char* caption, std::uint32_t style);
+// closing it hands the foreground to the program's own window, the
+// foreground goes on to handBackTo() (the last window of another program
+// that held it), if that one is still visible, enabled and not minimised;
+// otherwise it stays where the system put it.
+int ShowModalBox(std::uintptr_t owner, const char* text, const char* caption, std::uint32_t style,
+                 std::uintptr_t (*handBackTo)());
 
 void RegisterExitRoutine(void (*routine)());
 

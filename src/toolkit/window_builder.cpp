@@ -280,17 +280,20 @@ bool HandleWindowKey(const MSG& message) {
 
 std::uintptr_t NativeWindowHandle() { return reinterpret_cast<std::uintptr_t>(g_mainWindow); }
 
-int ShowModalBox(std::uintptr_t owner, const char* text, const char* caption, std::uint32_t style) {
-    HWND before = win32::GetForegroundWindow();
+int ShowModalBox(std::uintptr_t owner, const char* text, const char* caption, std::uint32_t style,
+                 std::uintptr_t (*handBackTo)()) {
     const int answer = win32::MessageBoxA(reinterpret_cast<HWND>(owner), text, caption, style);
-    // Closing a box hands the activation to its owner, our window. It held the
-    // foreground through the box, so it may hand it back to the user's window.
+    // Closing a box hands the activation to its owner, our window, which
+    // must not keep it. Only then: when the user has meanwhile put another
+    // window in front, it stays there.
     HWND now = win32::GetForegroundWindow();
     DWORD nowProcess = 0;
     if (now != nullptr) win32::GetWindowThreadProcessId(now, &nowProcess);
-    if (before != nullptr && now != before && win32::IsWindow(before) &&
-        (now == nullptr || nowProcess == win32::GetCurrentProcessId())) {
-        win32::SetForegroundWindow(before);
+    HWND target = handBackTo != nullptr ? reinterpret_cast<HWND>(handBackTo()) : nullptr;
+    if (now != nullptr && nowProcess == win32::GetCurrentProcessId() && target != nullptr &&
+        win32::IsWindow(target) && win32::IsWindowVisible(target) && win32::IsWindowEnabled(target) &&
+        !win32::IsIconic(target)) {
+        win32::SetForegroundWindow(target);
     }
     toolkit_internal::ApplyCaptionsLeftWaiting();  // whose notification the box's own loop may have missed
     return answer;

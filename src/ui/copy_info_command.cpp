@@ -1,6 +1,7 @@
 #include "ui/copy_info_command.h"
 
 #include "core/focus_data.h"
+#include "core/focus_tracker.h"
 #include "platform/win32_api.h"
 #include "support/test_hooks.h"
 #include "toolkit/toolkit.h"
@@ -30,7 +31,8 @@ bool ReleaseThreadHandle(HANDLE thread) {
 }
 
 int ShowMessage(const char* text, UINT style, const char* caption, HWND owner) {
-    return ShowModalBox(reinterpret_cast<std::uintptr_t>(owner), text, caption, style | MB_TOPMOST) - 1;
+    return ShowModalBox(reinterpret_cast<std::uintptr_t>(owner), text, caption, style | MB_TOPMOST,
+                        LastForeignForeground) - 1;
 }
 
 void CopyInfoCommand() {

@@ -13,6 +13,7 @@ void CopyInfoCommand();
 bool ReleaseThreadHandle(HANDLE thread);
 
 // A modal box with MB_TOPMOST always added; the button's identifier - 1
-// (0 for OK), or -1 when no box could be shown. The foreground goes back to
-// where it was when the box closes.
+// (0 for OK), or -1 when no box could be shown. When the box hands the
+// foreground to the program's own window, it goes back to the last window of
+// another program that held it.
 int ShowMessage(const char* text, UINT style, const char* caption, HWND owner);

@@ -68,6 +68,8 @@ std::uint32_t GetWindowThreadProcessId(WindowHandle window, std::uint32_t* proce
     return 7;
 }
 
+std::uint32_t GetCurrentProcessId() { return g_fake.ownProcessId; }
+
 Handle OpenProcess(std::uint32_t access, bool, std::uint32_t processId) {
     g_fake.openedAccess.push_back(access);
     auto it = g_fake.processes.find(processId);

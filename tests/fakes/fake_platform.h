@@ -54,6 +54,7 @@ struct FakePlatform {
     std::map<platform::WindowHandle, FakeWindow> windows;
     std::map<std::uint32_t, FakeProcess> processes;
     std::int64_t fileTime = 0;
+    std::uint32_t ownProcessId = 42;  // the program's own windows belong to it
 
     // Paced wait: results the message wait returns in turn (then 0 for ever).
     // A signalled wake event (the second handle) ends a wait first, and is reset.

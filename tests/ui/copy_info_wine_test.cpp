@@ -188,6 +188,49 @@ TEST_F(CopyInfoTest, AHeldClipboardGivesTheErrorBoxAndKeepsTheHistory) {
     }
 }
 
+// The user puts another window in front while the error box is up, then
+// clicks the box's OK (which makes the box active again): the foreground must
+// go to that window, the last one the user chose, not the one from before.
+TEST_F(CopyInfoTest, AfterTheErrorBoxTheForegroundGoesToTheUsersLatestWindow) {
+    ActivateWindows(2, "盒子之前 ");
+    const HWND earlier = windows.back()->Handle();
+    TestWindow holder("holding the clipboard");
+    ASSERT_TRUE(OpenClipboard(holder.Handle()));
+    HWND errorBox = PressAndWaitForBox(program, "错误");
+    CloseClipboard();
+    ASSERT_NE(errorBox, nullptr);
+
+    TestWindow latest("盒子时的新窗口");
+    ASSERT_TRUE(latest.Activate());
+    ASSERT_TRUE(program.WaitForLabelsShowing(latest.Handle(), "盒子时的新窗口"));
+    ASSERT_TRUE(SetForegroundWindow(errorBox));  // the user's click on the box
+    ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == errorBox; }, 3000));
+    PostMessageA(errorBox, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitUntil([&] { return FindMessageBox(program.Id(), "错误") == nullptr; }, 10000));
+
+    EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == latest.Handle(); }, 3000))
+        << "the foreground went to " << WindowText(GetForegroundWindow());
+    EXPECT_FALSE(WaitUntil([&] { return GetForegroundWindow() != latest.Handle(); }, 500))
+        << "the foreground went on to " << WindowText(GetForegroundWindow());
+    EXPECT_NE(GetForegroundWindow(), earlier);
+
+    HWND box = PressAndWaitForBox(program, kConfirmationCaption);
+    ASSERT_NE(box, nullptr);
+    DismissAndExpectTheEnd(box);
+    std::string text;
+    ASSERT_TRUE(ReadClipboardText(text));
+    std::vector<std::string> lines;
+    ASSERT_TRUE(SplitClipboardLines(text, lines));
+    bool latestSeen = false;
+    for (const std::string& text : lines) {
+        ClipboardLine line;
+        ASSERT_TRUE(ParseLine(text, line)) << text;
+        if (line.handle == HandleText(latest.Handle())) latestSeen = true;
+        EXPECT_FALSE(latestSeen && line.handle == HandleText(earlier))
+            << "the history shows the earlier window taking the focus back: " << text;
+    }
+}
+
 TEST_F(CopyInfoTest, AnEmptyHistoryGivesAClipboardHoldingOnlyTheTerminatingZero) {
     ASSERT_TRUE(OpenClipboard(nullptr));
     EmptyClipboard();
