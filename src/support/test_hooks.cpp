@@ -7,6 +7,7 @@
 //   QORINSPY_TEST_FAIL_LOG_LINE=1        the log line's copy fails once the join has begun
 //   QORINSPY_TEST_WORKER_END=exit-routine|after-loop
 //   QORINSPY_TEST_NO_FOCUS_HOOK=1        the tracker's focus-event hook cannot be set
+//   QORINSPY_TEST_LATE_WORKER=n          the n-th worker starts only once the shared objects are released
 #include "support/test_hooks.h"
 
 #include <atomic>
@@ -93,3 +94,29 @@ void TestWorkerEndAfterMessageLoop(void (*endProgram)(int)) {
 }
 
 bool TestFailsFocusHook() { return EnvironmentIs("QORINSPY_TEST_NO_FOCUS_HOOK", "1"); }
+
+namespace {
+std::atomic<bool> g_heldWorkerMayRun{false};
+std::atomic<bool> g_heldWorkerDone{false};
+
+bool IsHeldWorker(int ordinal) {
+    const char* value = std::getenv("QORINSPY_TEST_LATE_WORKER");
+    return value != nullptr && std::atoi(value) == ordinal;
+}
+}  // namespace
+
+void TestHoldWorkerStart(int ordinal) {
+    if (IsHeldWorker(ordinal)) WaitForFlag(g_heldWorkerMayRun, 20000);
+}
+
+void TestWorkerBodyDone(int ordinal) {
+    if (!IsHeldWorker(ordinal)) return;
+    TestTrace("late-worker-done");
+    g_heldWorkerDone = true;
+}
+
+void TestLetHeldWorkerRun() {
+    if (std::getenv("QORINSPY_TEST_LATE_WORKER") == nullptr) return;
+    g_heldWorkerMayRun = true;
+    WaitForFlag(g_heldWorkerDone, 5000);
+}

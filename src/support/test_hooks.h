@@ -19,6 +19,12 @@ void TestJoinBeginning();
 void TestWorkerEndDuringExitRoutine(void (*endProgram)(int));
 void TestWorkerEndAfterMessageLoop(void (*endProgram)(int));
 bool TestFailsFocusHook();  // the tracker cannot set its focus-event hook
+// A worker that starts late: the ordinal-th thread the window starts holds
+// back at its start until the exit routine has released the shared objects,
+// and the exit routine waits (within a bound) for it to have run its body.
+void TestHoldWorkerStart(int ordinal);
+void TestWorkerBodyDone(int ordinal);
+void TestLetHeldWorkerRun();
 #else
 inline void TestTrace(const char*) {}
 inline bool TestForcesWindowLoadFailure() { return false; }
@@ -29,4 +35,7 @@ inline void TestJoinBeginning() {}
 inline void TestWorkerEndDuringExitRoutine(void (*)(int)) {}
 inline void TestWorkerEndAfterMessageLoop(void (*)(int)) {}
 inline bool TestFailsFocusHook() { return false; }
+inline void TestHoldWorkerStart(int) {}
+inline void TestWorkerBodyDone(int) {}
+inline void TestLetHeldWorkerRun() {}
 #endif

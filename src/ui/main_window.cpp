@@ -31,12 +31,16 @@ void MainWindowClicked(ControlId control) {
 }
 
 DWORD WINAPI TrackerThreadBody(void*) {
+    TestHoldWorkerStart(1);
     FocusTracker();
+    TestWorkerBodyDone(1);
     return 0;
 }
 
 DWORD WINAPI PresenterThreadBody(void*) {
+    TestHoldWorkerStart(2);
     FocusPresenter();
+    TestWorkerBodyDone(2);
     return 0;
 }
 

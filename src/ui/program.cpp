@@ -22,6 +22,7 @@ void ExitRoutine() {
     if (StopWorkers(kWorkerRestBoundMs)) {
         ReleaseFocusData();
         TestTrace("released");
+        TestLetHeldWorkerRun();
     } else {
         // A worker may still be in a turn: nothing is freed under it; the
         // process end takes it all.

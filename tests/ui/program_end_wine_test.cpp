@@ -132,3 +132,25 @@ TEST(TwoEndsAtOnce, TheFirstWinsAndItsCleanUpRunsWhole) {
         EXPECT_EQ(program.TraceCount("released"), 1) << "the exit routine was cut short";
     }
 }
+
+// A worker whose thread first runs after the close has released everything
+// (a close within moments of the start, on a loaded machine) must touch
+// nothing: it is never admitted into its loop.
+class LateWorkerTest : public testing::TestWithParam<int> {};
+
+TEST_P(LateWorkerTest, StartingAfterTheReleaseTouchesNothing) {
+    ProgramUnderTest program;
+    ASSERT_TRUE(program.Start("QORINSPY_TEST_LATE_WORKER=" + std::to_string(GetParam())));
+    ASSERT_TRUE(program.WaitForWindow());
+    const ULONGLONG closedAt = NowMs();
+    PostMessageA(program.Main(), WM_CLOSE, 0, 0);
+    ASSERT_NE(program.MsToExitSince(closedAt), kNeverEnded) << "the program did not end";
+    EXPECT_EQ(program.ExitCode(), 0u) << std::hex << program.ExitCode();
+    EXPECT_EQ(program.TraceCount("released"), 1);
+    EXPECT_EQ(program.TraceCount("late-worker-done"), 1) << "the late worker did not come to its end";
+}
+
+INSTANTIATE_TEST_SUITE_P(Workers, LateWorkerTest, testing::Values(1, 2),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == 1 ? "Tracker" : "Presenter");
+                         });
