@@ -50,7 +50,7 @@ async function paste(page, text) {
 
 // The table's rows as arrays of cell texts.
 function rows(page) {
-  return page.eval(`[...document.querySelectorAll('#records tbody tr')].map((tr) => [...tr.cells].map((c) => c.textContent))`);
+  return page.eval(`[...document.querySelectorAll('#histories .records tbody tr')].map((tr) => [...tr.cells].map((c) => c.textContent))`);
 }
 
 async function click(page, selector) {
@@ -67,7 +67,7 @@ test('a pasted real history: rows, brief holds marked, summary, switches', async
   assert.equal(await page.eval(`document.querySelector('.note.empty') !== null`), true, 'empty page shows the hint');
 
   await paste(page, REAL_HISTORY);
-  await page.waitFor(`document.querySelectorAll('#records tbody tr').length === 9`, 'nine rows');
+  await page.waitFor(`document.querySelectorAll('#histories .records tbody tr').length === 9`, 'nine rows');
   // The browser turned the program's CR LF into LF on paste.
   assert.equal(await page.eval(`document.getElementById('paste').value.includes('\\r')`), false);
 
@@ -78,7 +78,7 @@ test('a pasted real history: rows, brief holds marked, summary, switches', async
     '后台更新 | 正在检查', 'UpdateNotice.exe']);
   assert.deepEqual(table[7], ['8', '22:22:26.086', '51 毫秒 短暂', '0', '0x00000000', '', '系统桌面', '桌面（没有前台窗口）']);
   assert.deepEqual(table[8].slice(0, 3), ['9', '22:22:26.137', '直到复制']);
-  assert.equal(await page.eval(`document.querySelector('#records tbody tr:nth-child(4) td.program').title`),
+  assert.equal(await page.eval(`document.querySelector('#histories .records tbody tr:nth-child(4) td.program').title`),
     'Z:\\tmp\\reader-driver\\UpdateNotice.exe');
   assert.match(await page.eval(`document.getElementById('zone').textContent`), /Asia\/Shanghai.*UTC\+08:00/);
 
@@ -97,12 +97,12 @@ test('a pasted real history: rows, brief holds marked, summary, switches', async
   const edges = await page.eval(`[...document.querySelectorAll('.bar .seg')].map((s) => [s.style.left, s.style.width].map(parseFloat))`);
   for (let i = 1; i < edges.length; i++) assert.ok(Math.abs(edges[i - 1][0] + edges[i - 1][1] - edges[i][0]) < 0.01);  // percent, as the style reads back
 
-  // Summary: brief holds first, shortest first.
-  const summary = await page.eval(`[...document.querySelectorAll('#summary tbody tr')].map((tr) => [...tr.cells].map((c) => c.textContent))`);
+  // Summary: brief holds first, shortest first, the desktop's after the programs'.
+  const summary = await page.eval(`[...document.querySelectorAll('.history .summary tbody tr')].map((tr) => [...tr.cells].map((c) => c.textContent))`);
   assert.deepEqual(summary, [
-    ['桌面（没有前台窗口）', '1', '51 毫秒', '51 毫秒', '1'],
     ['winecfg.exe', '3', '9.260 秒', '255 毫秒', '1'],
     ['UpdateNotice.exe', '1', '304 毫秒', '304 毫秒', '1'],
+    ['桌面（没有前台窗口）', '1', '51 毫秒', '51 毫秒', '1'],  // the desktop after the programs
     ['notepad.exe', '4', '20.837 秒 + 直到复制', '4.337 秒', ''],
   ]);
 
@@ -127,14 +127,17 @@ test('unreadable lines are listed by number; the readable ones still show', asyn
   lines.splice(1, 0, '12:30:01|65730|#32770|Wine 设置|C:\\windows\\system32\\winecfg.exe');
   lines.splice(4, 0, '1797085326999|131220|Notepad');
   await paste(page, lines.join('\r\n'));
-  await page.waitFor(`document.querySelectorAll('#records tbody tr').length === 9`, 'nine rows');
+  await page.waitFor(`document.querySelectorAll('#histories .records tbody tr').length === 10`, 'ten rows');
   const problems = await page.eval(`[...document.querySelectorAll('.bad-lines li')].map((li) => [li.dataset.line, li.textContent])`);
   assert.equal(problems.length, 2);
   assert.equal(problems[0][0], '2');
   assert.match(problems[0][1], /^第 2 行：时间不是数字（“12:30:01”）/);
   assert.equal(problems[1][0], '5');
   assert.match(problems[1][1], /^第 5 行：字段太少.*只有 3 个/);
-  assert.deepEqual((await rows(page)).map((r) => r[0]), ['1', '3', '4', '6', '7', '8', '9', '10', '11']);
+  // Line 5 gives its time: an unknown window held the focus from then on.
+  const table = await rows(page);
+  assert.deepEqual(table.map((r) => r[0]), ['1', '3', '4', '5', '6', '7', '8', '9', '10', '11']);
+  assert.deepEqual([table[2][2], table[3][2], table[3][7]], ['559 毫秒 短暂', '8.556 秒', '未知（此行无法读取）']);
 
   // Lines out of order are said to be so, and kept where they are.
   await paste(page, '3000|1|A|a|C:\\a.exe\n1000|2|B|b|C:\\b.exe\n');
@@ -144,13 +147,13 @@ test('unreadable lines are listed by number; the readable ones still show', asyn
 
   // Lines across midnight in the reader's zone show the date.
   await paste(page, '1797004200000|1|A|a|C:\\a.exe\n1797005400000|2|B|b|C:\\b.exe');
-  await page.waitFor(`document.querySelector('#records th:nth-child(2)').textContent === '日期'`, 'a date column');
+  await page.waitFor(`document.querySelector('.records th:nth-child(2)').textContent === '日期'`, 'a date column');
   assert.deepEqual((await rows(page)).map((r) => r.slice(1, 3)), [['2026-12-11', '23:50:00.000'], ['2026-12-12', '00:10:00.000']]);
 
   // Text that is not a history says so and shows no table.
   await paste(page, 'Hello,\nthe focus went away twice today.');
   await page.waitFor(`document.querySelector('.not-history') !== null`, 'the not-a-history note');
-  assert.equal(await page.eval(`document.getElementById('records-section').hidden`), true);
+  assert.equal(await page.eval(`document.querySelector('.records, .timeline') === null`), true);
   assertNoErrors(page);
 });
 
@@ -160,7 +163,7 @@ test('a dropped file saved as GBK reads as Chinese text', async () => {
   for (const type of ['dragEnter', 'dragOver', 'drop']) {
     await page.send('Input.dispatchDragEvent', { type, x: 600, y: 400, data });
   }
-  await page.waitFor(`document.querySelectorAll('#records tbody tr').length === 9`, 'nine rows from the file');
+  await page.waitFor(`document.querySelectorAll('#histories .records tbody tr').length === 9`, 'nine rows from the file');
   assert.equal(await page.eval(`document.getElementById('file-note').textContent`),
     '已读取文件 real-history.gbk.txt（GBK 编码）');
   assert.equal((await rows(page))[1][6], 'Wine 设置');
