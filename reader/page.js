@@ -21,7 +21,14 @@
   const TYPING_PAUSE_MS = 250;
   // Histories are drawn in slices of about this long, so the page answers
   // between them however much was pasted.
-  const SLICE_MS = 25;
+  const SLICE_MS = 20;
+  // The first histories are drawn at once (a slice at a time); those after
+  // them only when scrolled near, so thousands of lines cost the page little.
+  const DRAWN_AT_ONCE = 50;
+  const DRAW_AHEAD = '1500px 0px';
+  // A paste longer than this is read without going into the box: a text box
+  // of thousands of lines takes the browser most of a second to lay out.
+  const MAX_BOX_LINES = 2000;
   // Narrowest a segment is drawn, in pixels: a hold of a few milliseconds
   // stays visible and can be pointed at.
   const MIN_SEGMENT_PX = 2;
@@ -465,12 +472,25 @@
     return notes;
   }
 
-  function renderHistory(h, index, look, barPx) {
+  function renderHistory(h, index) {
     const section = el('section', { className: 'history' + (h.records.some((r) => r.brief) ? '' : ' no-brief') });
     section.dataset.history = index;
+    const body = el('div', { className: 'history-body' });
+    // Room for what is not drawn yet, near its height, so the page keeps its length.
+    body.style.height = 260 + 29 * (h.entries.length + new Set(h.records.map(H.programKey)).size) + 'px';
     section.append(
       el('h2', { className: 'history-name' }, historyName(h), ' ',
         el('span', { className: 'count' }, t('historyLines', { n: h.entries.length }))),
+      body);
+    return section;
+  }
+
+  function drawHistory(section, h, look, barPx) {
+    const body = section.querySelector('.history-body');
+    if (!body || body.dataset.drawn) return;
+    body.dataset.drawn = 'yes';
+    body.style.height = '';
+    body.append(
       ...renderNotes(h),
       el('h3', null, t('timeline')),
       renderTimeline(h, look, barPx),
@@ -478,28 +498,54 @@
       renderSummary(h, look),
       el('h3', null, t('records')),
       el('div', { className: 'scroll' }, renderRecords(h, look)));
-    return section;
   }
 
-  // Draws the histories a slice at a time; a newer render stops an older one.
-  function renderHistories(histories, look) {
+  // The bars' width in pixels, asked of the page once per window width: asking
+  // right after a keystroke would lay out the whole text box again.
+  let knownWidth = null;
+  function barWidth() {
+    if (!knownWidth || knownWidth.window !== window.innerWidth) {
+      knownWidth = { window: window.innerWidth, bar: $('histories').clientWidth - 2 };  // the bar's border
+    }
+    return knownWidth.bar;
+  }
+
+  // Draws the first histories a slice at a time, the others when scrolled
+  // near; a newer render stops an older one.
+  let watcher = null;
+  function renderHistories(histories, look, started) {
     const generation = ++state.generation;
     const box = $('histories');
+    if (watcher) watcher.disconnect();
     box.replaceChildren();
     $('timeline-hint').hidden = histories.length === 0;
     box.setAttribute('aria-busy', 'true');
-    const barPx = box.clientWidth - 2;  // the bar's border
+    const barPx = barWidth();
+    const sections = histories.map((h, i) => renderHistory(h, i));
+    box.append(...sections);
+    watcher = new IntersectionObserver((seen) => {
+      for (const entry of seen) {
+        if (!entry.isIntersecting) continue;
+        const i = Number(entry.target.dataset.history);
+        drawHistory(entry.target, histories[i], look, barPx);
+        watcher.unobserve(entry.target);
+      }
+    }, { rootMargin: DRAW_AHEAD });
+    sections.slice(DRAWN_AT_ONCE).forEach((section) => watcher.observe(section));
     let next = 0;
+    // The first slice counts from the start of the render: reading and the
+    // summaries come out of its time.
+    let from = started;
     const slice = () => {
       if (generation !== state.generation) return;
-      const until = performance.now() + SLICE_MS;
-      const part = document.createDocumentFragment();
-      while (next < histories.length && (next === 0 || performance.now() < until)) {
-        part.append(renderHistory(histories[next], next, look, barPx));
+      const until = (from ?? performance.now()) + SLICE_MS;
+      from = null;
+      const count = Math.min(DRAWN_AT_ONCE, histories.length);
+      while (next < count && (next === 0 || performance.now() < until)) {
+        drawHistory(sections[next], histories[next], look, barPx);
         next++;
       }
-      box.append(part);
-      if (next < histories.length) {
+      if (next < count) {
         setTimeout(slice, 0);
         return;
       }
@@ -510,6 +556,7 @@
   }
 
   function render() {
+    const started = performance.now();
     clearTimeout(typingTimer);
     renderTexts();
     const histories = collect();
@@ -521,7 +568,7 @@
     renderMessages(histories);
     renderOverview(histories, counted, combined, look);
     state.shown = { histories, counted, combined };
-    renderHistories(histories, look);
+    renderHistories(histories, look, started);
   }
 
   // ---- The summary for the ticket -------------------------------------------
@@ -608,13 +655,28 @@
 
   // A paste into a box that holds text, other than over all of it, is a new
   // history: the box's text stays as the paste it was, the box starts anew.
-  $('paste').addEventListener('paste', () => {
+  // A paste too long for the box is read as it is and the box left empty.
+  $('paste').addEventListener('paste', (e) => {
     const box = $('paste');
     const replacesAll = box.selectionStart === 0 && box.selectionEnd === box.value.length;
-    if (box.value.trim() !== '' && !replacesAll) {
+    const text = e.clipboardData ? e.clipboardData.getData('text/plain') : '';
+    const big = (text.match(/\n/g) || []).length >= MAX_BOX_LINES;
+    if (replacesAll && big) {
+      box.value = '';
+      state.box.text = '';
+    }
+    if (box.value.trim() !== '' && (!replacesAll || big)) {
       state.box.text = box.value;
       newPaste();
       box.value = '';
+    }
+    if (big) {
+      e.preventDefault();
+      state.box.text = text;
+      state.fileNotes = [{ key: 'bigPaste', name: sourceName(state.box), n: text.split(/\r\n|\r|\n/).filter((l) => l.trim()).length }];
+      state.refused = [];
+      newPaste();
+      render();
     }
   });
   $('paste').addEventListener('input', (e) => {

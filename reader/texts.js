@@ -95,6 +95,7 @@
       ticketDesktop: '（桌面的短暂占有：窗口关闭后、新窗口到前台之前的空档，通常不是抢焦点的程序）',
       ticketNone: '所有记录里都没有不到 1 秒的短暂占有。',
       listSeparator: '、',
+      bigPaste: '{name} 有 {n} 行，太长，没有放进框里，已直接读取',
     },
     en: {
       title: 'QorinSPY focus history reader',
@@ -184,6 +185,7 @@
       ticketDesktop: '(brief desktop holds: a window closed and nothing in front yet, seldom a focus thief)',
       ticketNone: 'No hold under 1 second in any history.',
       listSeparator: ', ',
+      bigPaste: '{name} has {n} lines: too long for the box, read as it is',
     },
   };
 });
