@@ -345,9 +345,13 @@ test('the summary for the ticket is copied in the page\'s language', async () =>
 test('layout: a 5 ms hold in 30 s can be seen and pointed at; every column in view at 1280 px; no colour twice', async () => {
   const page = await openPage(1280);
   const steps = [[0, NOTEPAD], [15000, UPDATE], [15005, NOTEPAD], [30000, WINECFG]];
-  // A title far longer than the row, and twelve programs in one history.
+  // A title far longer than the row, one without a space, a long class and
+  // program name, and thirteen programs in one history.
   steps.push([31000, [7, 'Long', '很长的标题 '.repeat(80), 'C:\\long\\long.exe']]);
-  for (let i = 0; i < 12; i++) steps.push([40000 + i * 3000, [100 + i, `C${i}`, `t${i}`, `C:\\p\\prog${i}.exe`]]);
+  steps.push([34000, [8, 'HwndWrapper[DefaultDomain;;' + 'f'.repeat(60) + ']',
+    'C:\\Users\\someone\\Documents\\' + 'quarterly-report-'.repeat(8) + 'final.docx',
+    'C:\\Program Files\\WindowsApps\\Microsoft.WindowsNotificationCentreExperienceHost_cw5n1h2txyewy.exe']]);
+  for (let i = 0; i < 11; i++) steps.push([40000 + i * 185123, [100 + i, `C${i}`, `t${i}`, `C:\\p\\prog${i}.exe`]]);
   await paste(page, copy(1797092100000, steps.slice(0, 4)) + copy(1797099100000, steps.slice(4)));
   await shown(page, 2);
   const seg = await centreOf(page, '.history[data-history="0"] .seg[data-line="2"]');
@@ -446,7 +450,7 @@ test('size: the time to show 20 and 20 000 lines, and the delay of typing at 1 0
   for (const n of [20, 20000]) {
     const ms = await timedPaste(page, longHistory(n));
     assert.equal(await page.eval(`document.querySelectorAll('.history').length`), n / 20);
-    figures.push(`${n} lines shown in ${Math.round(ms)} ms (read as ${n / 20} copies)`);
+    figures.push(`${n} lines shown in ${Math.round(ms)} ms (read as ${n / 20} ${n === 20 ? "copy" : "copies"})`);
   }
   // The first histories are drawn; the last is drawn once scrolled to.
   assert.equal(await page.eval(`document.querySelectorAll('.history[data-history="49"] .records tbody tr').length`), 20);
@@ -464,18 +468,31 @@ test('size: the time to show 20 and 20 000 lines, and the delay of typing at 1 0
     const box = document.getElementById('paste');
     box.setSelectionRange(box.value.length, box.value.length);
   })()`);
-  let slowest = 0;
-  for (const c of '1797099') {
-    const start = process.hrtime.bigint();
-    await page.send('Input.insertText', { text: c });
-    slowest = Math.max(slowest, Number(process.hrtime.bigint() - start) / 1e6);
-  }
+  const typed = '1797099';
+  const slowestKey = async (on) => {
+    let slowest = 0;
+    for (const c of typed) {
+      const start = process.hrtime.bigint();
+      await on.send('Input.insertText', { text: c });
+      slowest = Math.max(slowest, Number(process.hrtime.bigint() - start) / 1e6);
+    }
+    return slowest;
+  };
+  const slowest = await slowestKey(page);
   // Read again once typing pauses: the typed line is listed as one that cannot be read.
   await page.waitFor(`document.querySelector('.bad-lines li[data-line="1001"]') !== null &&
     document.getElementById('histories').getAttribute('aria-busy') === 'false'`, 'the typed line read');
   const longest = await page.eval('window.longest');
-  figures.push(`typing at 1000 lines: slowest key ${slowest.toFixed(1)} ms, ` +
-    `longest task ${longest ? Math.round(longest) + ' ms' : 'under 50 ms (none reported)'}`);
+  // The same keys in a bare text box of the same lines: what the browser alone takes.
+  const bare = await browser.newPage();
+  await bare.start();
+  await bare.eval(`(() => { const box = document.createElement('textarea'); box.wrap = 'off';
+    box.style.cssText = 'width: 1150px; height: 8em; font: 12px/1.45 monospace'; document.body.append(box);
+    box.value = ${JSON.stringify(longHistory(1000).replace(/\r\n/g, '\n'))}; box.focus();
+    box.setSelectionRange(box.value.length, box.value.length); })()`);
+  const baseline = await slowestKey(bare);
+  figures.push(`typing at 1000 lines: slowest key ${slowest.toFixed(1)} ms (a bare text box of the same lines: ` +
+    `${baseline.toFixed(1)} ms), longest task ${longest ? Math.round(longest) + ' ms' : 'under 50 ms (none reported)'}`);
   for (const f of figures) t.diagnostic(f);
   assertNoErrors(page);
 });
