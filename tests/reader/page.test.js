@@ -450,17 +450,20 @@ test('size: the time to show 20 and 20 000 lines, and the delay of typing at 1 0
   for (const n of [20, 20000]) {
     const ms = await timedPaste(page, longHistory(n));
     assert.equal(await page.eval(`document.querySelectorAll('.history').length`), n / 20);
-    figures.push(`${n} lines shown in ${Math.round(ms)} ms (read as ${n / 20} ${n === 20 ? "copy" : "copies"})`);
+    figures.push(`${n} lines shown in ${Math.round(ms)} ms (read as ${n / 20} ${n === 20 ? 'copy' : 'copies'})`);
   }
   // The first histories are drawn; the last is drawn once scrolled to.
   assert.equal(await page.eval(`document.querySelectorAll('.history[data-history="49"] .records tbody tr').length`), 20);
   await page.eval(`document.querySelector('.history[data-history="999"]').scrollIntoView()`);
   await page.waitFor(`document.querySelectorAll('.history[data-history="999"] .records tbody tr').length === 20`, 'the last history drawn');
   assert.match(await page.eval(`document.getElementById('file-note').textContent`), /^粘贴 1 有 20000 行，太长/);
+  assertNoErrors(page);
+  await page.send('Page.close');
 
-  await click(page, '#clear');
-  await timedPaste(page, longHistory(1000));
-  await page.eval(`(() => {
+  // Typing in a tab of its own, away from the clearing up after 20 000 lines.
+  const typing = await openPage();
+  await timedPaste(typing, longHistory(1000));
+  await typing.eval(`(() => {
     window.longest = 0;
     new PerformanceObserver((list) => {
       for (const e of list.getEntries()) window.longest = Math.max(window.longest, e.duration);
@@ -478,11 +481,11 @@ test('size: the time to show 20 and 20 000 lines, and the delay of typing at 1 0
     }
     return slowest;
   };
-  const slowest = await slowestKey(page);
+  const slowest = await slowestKey(typing);
   // Read again once typing pauses: the typed line is listed as one that cannot be read.
-  await page.waitFor(`document.querySelector('.bad-lines li[data-line="1001"]') !== null &&
+  await typing.waitFor(`document.querySelector('.bad-lines li[data-line="1001"]') !== null &&
     document.getElementById('histories').getAttribute('aria-busy') === 'false'`, 'the typed line read');
-  const longest = await page.eval('window.longest');
+  const longest = await typing.eval('window.longest');
   // The same keys in a bare text box of the same lines: what the browser alone takes.
   const bare = await browser.newPage();
   await bare.start();
@@ -494,5 +497,5 @@ test('size: the time to show 20 and 20 000 lines, and the delay of typing at 1 0
   figures.push(`typing at 1000 lines: slowest key ${slowest.toFixed(1)} ms (a bare text box of the same lines: ` +
     `${baseline.toFixed(1)} ms), longest task ${longest ? Math.round(longest) + ' ms' : 'under 50 ms (none reported)'}`);
   for (const f of figures) t.diagnostic(f);
-  assertNoErrors(page);
+  assertNoErrors(typing);
 });
