@@ -160,8 +160,9 @@
   //               the copy) and brief;
   //   gaps:       lines that cannot be read but give a time in order: from
   //               then on an unknown window held the focus ({ line, time,
-  //               hold, brief, unknown: true, reason });
-  //   problems:   [{ line, reason, text, ... }] for each line that cannot be read;
+  //               hold, brief, unknown: true, reason, value, count, text });
+  //   problems:   [{ line, reason, text, time, ... }] for each line that cannot
+  //               be read (time: what it gives after "time|", else null);
   //   outOfOrder: [{ line, previousLine }] where a time is earlier than the one before;
   //   copies:     [{ records, entries, outOfOrder, firstLine }] one per copy
   //               found in the text (entries: its records and gaps in order);
@@ -250,7 +251,8 @@
         const p = mine[mi++];
         const next = copy.records[ri];
         if ((lastTime === null || p.time >= lastTime) && (!next || p.time <= next.time)) {
-          const gap = { line: p.line, time: p.time, unknown: true, reason: p.reason, text: p.text };
+          const gap = { line: p.line, time: p.time, unknown: true, reason: p.reason, value: p.value,
+            count: p.count, text: p.text };
           entries.push(gap);
           gaps.push(gap);
           lastTime = p.time;

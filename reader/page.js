@@ -510,6 +510,9 @@
     return knownWidth.bar;
   }
 
+  // Draws a history not drawn yet, for a link that leads to it.
+  let drawNow = () => {};
+
   // Draws the first histories a slice at a time, the others when scrolled
   // near; a newer render stops an older one.
   let watcher = null;
@@ -522,6 +525,7 @@
     box.setAttribute('aria-busy', 'true');
     const barPx = barWidth();
     const sections = histories.map((h, i) => renderHistory(h, i));
+    drawNow = (section) => drawHistory(section, histories[Number(section.dataset.history)], look, barPx);
     box.append(...sections);
     watcher = new IntersectionObserver((seen) => {
       for (const entry of seen) {
@@ -760,7 +764,9 @@
   $('overview').addEventListener('click', (e) => {
     const row = e.target.closest('tr[data-history]');
     const section = row && document.querySelector(`.history[data-history="${row.dataset.history}"]`);
-    if (section) pick(section, row.dataset.line, true);
+    if (!section) return;
+    drawNow(section);
+    pick(section, row.dataset.line, true);
   });
 
   let resizeTimer = 0;

@@ -140,6 +140,9 @@ test('unreadable lines are listed by number; the readable ones still show', asyn
   const table = await rows(page);
   assert.deepEqual(table.map((r) => r[0]), ['1', '3', '4', '5', '6', '7', '8', '9', '10', '11']);
   assert.deepEqual([table[2][2], table[3][2], table[3][7]], ['559 毫秒 短暂', '8.556 秒', '未知（此行无法读取）']);
+  assert.match(await page.eval(`document.querySelector('.records tr[data-line="5"] td.program').title`),
+    /^第 5 行：字段太少.*只有 3 个$/);
+  assert.equal(await page.eval(`document.querySelector('.seg[data-line="5"]').classList.contains('unknown')`), true);
 
   // Lines out of order are said to be so, and kept where they are.
   await paste(page, '3000|1|A|a|C:\\a.exe\n1000|2|B|b|C:\\b.exe\n');
@@ -293,6 +296,14 @@ test('linked views: a ▼ or a segment leads to its row; a switch shows brief ho
   await page.waitFor(`document.querySelector('${row6}').classList.contains('picked')`, 'row 6');
   assert.equal(await inView(row6), true, 'row 6 scrolled into view');
   assert.equal(await page.eval(`document.querySelectorAll('.picked').length`), 2);
+
+  // A row of the combined summary leads to that program's first brief hold.
+  await page.eval(`window.scrollTo(0, 0)`);
+  await click(page, '#overview tbody tr:first-child td');
+  const row4 = '.history[data-history="0"] tr[data-line="4"]';
+  assert.equal(await page.eval(`document.querySelector('${row4}').classList.contains('picked')`), true);
+  assert.equal(await inView(row4), true, 'row 4 scrolled into view');
+  await clickOn('.history[data-history="0"] .timeline', '.history[data-history="0"] .seg[data-line="6"]');
 
   // A brief hold's program cell shows the full path without hovering.
   assert.equal(await page.eval(`getComputedStyle(document.querySelector('${row} td.program'), '::after').content`),
