@@ -269,6 +269,14 @@ test('pastes one after another, and two copies in one paste, are read as separat
     ['note warning split', 'note warning seconds', 'note warning years-apart']);
   assert.match(await page.eval(`document.querySelector('.note.split').textContent`), /^粘贴 2 有 29 行，而一份记录最多 20 行：已按 4 份分开读取/);
   assert.match(await page.eval(`document.querySelector('.note.seconds').textContent`), /第 28 行的 1797092100 按毫秒是 1970-01-21/);
+
+  // The same copy again: shown, said so, and counted once.
+  await page.eval(`navigator.clipboard.writeText(${JSON.stringify(REAL_HISTORY)})`);
+  await page.eval(`(() => { const box = document.getElementById('paste'); box.setSelectionRange(box.value.length, box.value.length); })()`);
+  await key(page, 2, 'v', 'KeyV', ['paste']);
+  await page.waitFor(`document.querySelector('.note.duplicate') !== null`, 'the duplicate note');
+  assert.equal(await page.eval(`document.querySelector('.note.duplicate').textContent`), '粘贴 3 与 粘贴 1 完全相同，汇总中只算一次。');
+  assert.equal(await page.eval(`document.querySelector('#overview tbody tr td:nth-child(2)').textContent`), '1 / 5 份');
   assertNoErrors(page);
 });
 
