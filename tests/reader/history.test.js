@@ -111,7 +111,8 @@ const cases = [
       '6000||I|t|C:\\i.exe',
       'abc|1|x',
     ].join('\n'),
-    records: [rec(1, 1000, 1, 'A', 't', 'C:\\a.exe', 4000), rec(9, 5000, 7, 'H', 't', 'C:\\h.exe', null)],
+    // Lines 4 to 7 and 10 give a time: the holds around them end there.
+    records: [rec(1, 1000, 1, 'A', 't', 'C:\\a.exe', 1000), rec(9, 5000, 7, 'H', 't', 'C:\\h.exe', 1000)],
     problems: [
       { line: 2, reason: 'noTime' },
       { line: 3, reason: 'timeNotNumber', value: '12:30:01' },
@@ -164,9 +165,9 @@ test('the real history from the program under Wine', () => {
   const summary = H.summarize(parsed.records).map((s) =>
     [s.desktop ? 'desktop' : s.program, s.count, s.total, s.shortest, s.brief]);
   assert.deepEqual(summary, [
-    ['desktop', 1, 51, 51, 1],
     ['winecfg.exe', 3, 9260, 255, 1],
     ['UpdateNotice.exe', 1, 304, 304, 1],
+    ['desktop', 1, 51, 51, 1],  // a window closed, nothing in front yet: after the programs
     ['notepad.exe', 4, 20837, 4337, 0],  // its last hold, until the copy, is not known
   ]);
 });
@@ -229,4 +230,149 @@ test('the page texts: both languages have every text with the same placeholders'
   assert.deepEqual([...reasons].sort(), ['handleNotNumber', 'handleOutOfRange', 'noHandle', 'noTime',
     'timeNotNumber', 'timeOutOfRange', 'tooFewFields']);
   for (const reason of reasons) assert.ok(TEXTS.zh[reason], reason);
+});
+
+// Lines of a copy: [time, handle, class, title, path] each, CR LF after each line.
+const copy = (rows) => rows.map((r) => r.join('|') + '\r\n').join('');
+const A = (t) => [t, 11, 'A', 'a', 'C:\\a.exe'];
+const B = (t) => [t, 22, 'B', 'b', 'C:\\b.exe'];
+const DESK = (t) => [t, 0, '', '系统桌面', ''];
+
+test('a line that is not a record never changes how its neighbours are read', async (t) => {
+  const cases = [
+    ['a line of only "|" after a good line', '1000|1|A|t|C:\\a.exe\n|\n2000|2|B|u|C:\\b.exe',
+      [[1, 't', 'C:\\a.exe', 1000], [3, 'u', 'C:\\b.exe', null]], [[2, 'noTime']]],
+    ['words ending in a path after a good line', '1000|1|A|t|C:\\a.exe\nsee|C:\\x.exe\n',
+      [[1, 't', 'C:\\a.exe', null]], [[2, 'timeNotNumber']]],
+    ['"|" after the desktop line', '1000|0||系统桌面|\r\n|\r\n',
+      [[1, '系统桌面', '', null]], [[2, 'noTime']]],
+    ['a broken title still joins when its first line has no path yet', '1000|1|Edit|first\nsecond|C:\\a.exe\n|\n',
+      [[1, 'first\nsecond', 'C:\\a.exe', null]], [[3, 'noTime']]],
+  ];
+  for (const [name, text, records, problems] of cases) {
+    await t.test(name, () => {
+      const parsed = H.parseHistory(text);
+      assert.deepEqual(parsed.records.map((r) => [r.line, r.title, r.path, r.hold]), records);
+      assert.deepEqual(parsed.problems.map((p) => [p.line, p.reason]), problems);
+    });
+  }
+});
+
+test('a rejected line with a readable time ends the hold before it; what follows is unknown', async (t) => {
+  const cases = [
+    ['a bad handle between two windows', '1000|1|A|a|C:\\a.exe\n1500|x|T|thief|C:\\t.exe\n1800|2|B|b|C:\\b.exe',
+      [[1, 500], [3, null]], [[2, 1500, 300, true]]],
+    ['too few fields, then the last window', '1000|1|A|a|C:\\a.exe\n4000|9|T\n9000|2|B|b|C:\\b.exe',
+      [[1, 3000], [3, null]], [[2, 4000, 5000, false]]],
+    ['after the last window: the unknown one held until the copy', '1000|1|A|a|C:\\a.exe\n1200|99999999999|T|t|C:\\t.exe',
+      [[1, 200]], [[2, 1200, null, false]]],
+    ['a damaged time out of order is listed but not placed', '1000|1|A|a|C:\\a.exe\n5|x|T|t|C:\\t.exe\n2000|2|B|b|C:\\b.exe',
+      [[1, 1000], [3, null]], []],
+    ['no readable time: nothing to place', '1000|1|A|a|C:\\a.exe\nabc|x|T|t|C:\\t.exe\n2000|2|B|b|C:\\b.exe',
+      [[1, 1000], [3, null]], []],
+  ];
+  for (const [name, text, holds, gaps] of cases) {
+    await t.test(name, () => {
+      const parsed = H.parseHistory(text);
+      assert.deepEqual(parsed.records.map((r) => [r.line, r.hold]), holds);
+      assert.deepEqual((parsed.gaps || []).map((g) => [g.line, g.time, g.hold, g.brief]), gaps);
+      assert.equal(parsed.problems.length, 1);
+      const entries = parsed.copies[0].entries.map((e) => [e.line, e.unknown === true]);
+      assert.deepEqual(entries, [...holds.map(([line]) => [line, false]), ...gaps.map(([line]) => [line, true])]
+        .sort((a, b) => a[0] - b[0]));
+    });
+  }
+});
+
+test('copies pasted back to back are read apart', async (t) => {
+  const twelveThenEighteen = [];
+  for (let i = 0; i < 30; i++) twelveThenEighteen.push((i % 2 ? A : B)(1000 + i * 1500 + (i >= 12 ? 300000 : 0)));
+  const cases = [
+    ['the next copy an hour later', copy([A(0), B(2000), A(2300)]) + copy([B(3602300), A(3605000)]),
+      [[1, 2, 3], [4, 5]], [[4, 'gap']]],
+    ['the same copy twice', copy([A(0), B(6000), A(6300)]) + copy([A(0), B(6000), A(6300)]),
+      [[1, 2, 3], [4, 5, 6]], [[4, 'back']]],
+    ['an hour on the desktop (the screen locked) is one copy', copy([A(0), DESK(1000), A(3601000), B(3601500)]),
+      [[1, 2, 3, 4]], []],
+    ['a clock put back 2 s is one copy, out of order', copy([A(5000), B(3000), A(4000)]),
+      [[1, 2, 3]], []],
+    ['30 lines are two copies, cut at the longest step', copy(twelveThenEighteen),
+      [[...Array(12).keys()].map((i) => i + 1), [...Array(18).keys()].map((i) => i + 13)], [[13, 'count']]],
+  ];
+  for (const [name, text, lines, splits] of cases) {
+    await t.test(name, () => {
+      const parsed = H.parseHistory(text);
+      assert.deepEqual((parsed.copies || [parsed]).map((c) => c.records.map((r) => r.line)), lines);
+      assert.deepEqual((parsed.splits || []).map((s) => [s.line, s.why]), splits);
+      // Each copy's last window held the focus until that copy was taken.
+      for (const c of parsed.copies) assert.equal(c.records[c.records.length - 1].hold, null);
+      assert.equal(parsed.records.filter((r) => r.hold === null).length, lines.length);
+    });
+  }
+});
+
+test('a file saved as UTF-16 with a byte order mark', async (t) => {
+  const text = fixture('real-history.txt').toString('utf8');
+  const le = Buffer.concat([Buffer.from([0xff, 0xfe]), Buffer.from(text, 'utf16le')]);
+  const be = Buffer.from(le);
+  be.swap16();
+  for (const [name, bytes, encoding] of [['LE', le, 'UTF-16 LE'], ['BE', be, 'UTF-16 BE']]) {
+    await t.test(name, () => assert.deepEqual(H.decodeFile(bytes), { text, encoding }));
+  }
+});
+
+test('the desktop is handle 0 with nothing else; it is not ranked as a thief above real programs', async (t) => {
+  const desktops = [
+    ['1000|0||系统桌面|', true],
+    ['1000|0|||', true],
+    ['1000|0|Chrome_WidgetWin_1|Mail|C:\\c.exe', false],
+    ['1000|0||Mail|', false],
+    ['1000|0|||C:\\c.exe', false],
+  ];
+  for (const [line, desktop] of desktops) {
+    await t.test(line, () => assert.equal(H.parseHistory(line).records[0].desktop, desktop));
+  }
+  await t.test('a brief desktop hold comes after the real programs', () => {
+    const parsed = H.parseHistory(copy([A(0), DESK(1000), B(1010), A(1900), B(5000)]));
+    assert.deepEqual(H.summarize(parsed.records).map((s) => [s.desktop ? 'desktop' : s.program, s.brief]),
+      [['b.exe', 1], ['desktop', 1], ['a.exe', 0]]);
+  });
+});
+
+test('what the reader says without being asked', async (t) => {
+  const cases = [
+    ['times in seconds', copy([A(1797085315), B(1797085320)]), { seconds: 1 }],
+    ['times years apart', copy([A(978307200000), DESK(978307201000), B(1797085315000)]),
+      { yearsApart: [978307200000, 1797085315000] }],
+    ['a plain copy', copy([A(1797085315000), B(1797085320000)]), {}],
+  ];
+  for (const [name, text, expected] of cases) {
+    await t.test(name, () => {
+      const notes = H.parseHistory(text).notes || {};
+      assert.deepEqual({
+        ...(notes.seconds && { seconds: notes.seconds.line }),
+        ...(notes.yearsApart && { yearsApart: [notes.yearsApart.from, notes.yearsApart.to] }),
+      }, expected);
+    });
+  }
+});
+
+test('several histories: the program brief in the most of them comes first', () => {
+  const P = (t) => [t, 5, 'P', 'popup', 'C:\\Tools\\Pop.exe'];
+  const U = (t) => [t, 8, 'U', 'u', 'C:\\u.exe'];
+  const histories = [
+    copy([A(0), P(5000), B(5300), DESK(9000), A(9010), B(15000)]),
+    copy([B(0), [2000, 6, 'P', 'popup', 'c:\\tools\\pop.exe'], A(2250), U(6000), B(6020), A(12000)]),
+    copy([A(0), U(7000), B(7005), U(9000), B(9001), P(12000), A(12400), B(16000)]),
+  ].map((text, i) => ({ name: `h${i + 1}`, records: H.parseHistory(text).records }));
+  const combined = H.combine(histories);
+  assert.deepEqual(combined.filter((c) => c.brief > 0).map((c) => [c.desktop ? 'desktop' : c.program, c.histories,
+    c.brief, c.shortest, c.path]), [
+    ['Pop.exe', 3, 3, 250, 'C:\\Tools\\Pop.exe'],
+    ['u.exe', 2, 3, 1, 'C:\\u.exe'],
+    ['desktop', 1, 1, 10, ''],
+  ]);
+  assert.deepEqual(combined[0].holds.map((h) => [h.history, h.line, h.time, h.hold]),
+    [[0, 2, 5000, 300], [1, 2, 2000, 250], [2, 6, 12000, 400]]);
+  assert.deepEqual(combined.filter((c) => c.brief === 0).map((c) => [c.program, c.seen]), [['a.exe', 3], ['b.exe', 3]]);
 });
