@@ -53,12 +53,20 @@ Routine<decltype(::EmptyClipboard)> EmptyClipboard{"user32.dll", "EmptyClipboard
 Routine<decltype(::SetClipboardData)> SetClipboardData{"user32.dll", "SetClipboardData"};
 Routine<decltype(::CloseClipboard)> CloseClipboard{"user32.dll", "CloseClipboard"};
 Routine<decltype(::GetDlgItem)> GetDlgItem{"user32.dll", "GetDlgItem"};
+Routine<decltype(::GetDC)> GetDC{"user32.dll", "GetDC"};
+Routine<decltype(::ReleaseDC)> ReleaseDC{"user32.dll", "ReleaseDC"};
+Routine<decltype(::DestroyIcon)> DestroyIcon{"user32.dll", "DestroyIcon"};
+OptionalRoutine<GetDpiForWindowFn> GetDpiForWindow{"user32.dll", "GetDpiForWindow"};
 
 // gdi32.dll
 Routine<decltype(::GetStockObject)> GetStockObject{"gdi32.dll", "GetStockObject"};
 Routine<decltype(::SelectObject)> SelectObject{"gdi32.dll", "SelectObject"};
 Routine<decltype(::SetBkMode)> SetBkMode{"gdi32.dll", "SetBkMode"};
 Routine<decltype(::SetTextColor)> SetTextColor{"gdi32.dll", "SetTextColor"};
+Routine<decltype(::GetDeviceCaps)> GetDeviceCaps{"gdi32.dll", "GetDeviceCaps"};
+Routine<decltype(::GetObjectA)> GetObjectA{"gdi32.dll", "GetObjectA"};
+Routine<decltype(::CreateFontIndirectA)> CreateFontIndirectA{"gdi32.dll", "CreateFontIndirectA"};
+Routine<DeleteObjectFn> DeleteObject{"gdi32.dll", "DeleteObject"};
 
 // kernel32.dll
 Routine<decltype(::OpenProcess)> OpenProcess{"kernel32.dll", "OpenProcess"};
