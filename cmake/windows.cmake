@@ -78,6 +78,9 @@ qorinspy_wine_test(outside_messages_wine_test 300 tests/ui/outside_messages_wine
 add_dependencies(outside_messages_wine_test QorinSPY_test)
 qorinspy_wine_test(program_stress_wine_test 900 tests/ui/program_stress_wine_test.cpp)
 add_dependencies(program_stress_wine_test QorinSPY_test)
+# The window at 96, 120, 144 and 192 DPI (sets and restores the user's DPI).
+qorinspy_wine_test(display_scaling_wine_test 300 tests/ui/display_scaling_wine_test.cpp)
+add_dependencies(display_scaling_wine_test QorinSPY_test)
 
 # The benchmark (scripts/bench.sh), built only on its own command.
 include(bench/bench.cmake)

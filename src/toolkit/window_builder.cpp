@@ -7,6 +7,7 @@
 #include "platform/fatal_error.h"
 #include "platform/win32_api.h"
 #include "support/owned_memory.h"
+#include "support/test_hooks.h"
 #include "toolkit/toolkit_internal.h"
 
 namespace {
@@ -442,6 +443,7 @@ void LoadWindow(const WindowLayout& layout) {
 
     SetIcons(layout.iconGroup);
     win32::SendMessageA(g_mainWindow, WM_SETFONT, reinterpret_cast<WPARAM>(GuiFont()), FALSE);
+    TestTraceFontHeight(GuiFont());
     win32::SetWindowPos(g_mainWindow, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
 
     g_controlCount = 0;
