@@ -158,16 +158,15 @@ else
   if ! id "$builder" >/dev/null 2>&1; then
     echo "skip a build as another user: no user $builder and useradd could not make one"
   else
-    other=$build/release-check-other-user
-    rm -rf "$other"
-    mkdir -p "$other"
+    # Under /tmp: the user may not enter the folders above this tree (/root).
+    other=$(mktemp -d /tmp/qorinspy-release-check.XXXXXX)
     git clone -q "$src" "$other/tree" >/dev/null 2>&1 && git -C "$other/tree" checkout -q --detach "$head"
     chown -R "$builder:" "$other"
     runuser -u "$builder" -- env -u SOURCE_DATE_EPOCH HOME="$other" \
-      bash "$other/tree/scripts/release.sh" "$other/out" >"$other.log" 2>&1
+      bash "$other/tree/scripts/release.sh" "$other/out" >"$build/release-check-other-user.log" 2>&1
     other_status=$?
     check "release build as user $builder" [ "$other_status" -eq 0 ]
-    [ "$other_status" -eq 0 ] || tail -n 20 "$other.log"
+    [ "$other_status" -eq 0 ] || tail -n 20 "$build/release-check-other-user.log"
     check "zip byte-identical when built as $builder" same_sha "$zip" "$other/out/$name"
     rm -rf "$other"
     [ "$made_user" -eq 1 ] && userdel "$builder" 2>/dev/null
