@@ -30,18 +30,37 @@ else()
 endif()
 
 # Reads the fields back from the built exe under Wine.
+if(QORINSPY_TESTS)
 qorinspy_wine_test(version_info_wine_test 60 tests/release/version_info_wine_test.cpp)
 target_include_directories(version_info_wine_test PRIVATE ${QORINSPY_GENERATED_DIR})
 target_compile_definitions(version_info_wine_test PRIVATE QORINSPY_CMAKE_VERSION="${PROJECT_VERSION}")
 target_link_libraries(version_info_wine_test PRIVATE version)
 add_dependencies(version_info_wine_test QorinSPY)
+endif()
 
 # --- The bundle. ---
+# What the bundle was built from, so that anyone can rebuild it with the same:
+# scripts/release.sh gives the commit and the toolchain's package versions.
+set(QORINSPY_COMMIT "unknown" CACHE STRING "commit the bundle is built from")
+set(QORINSPY_TOOLCHAIN "unknown" CACHE STRING "the toolchain's package versions")
 include(cmake/user_guide.cmake)
 set(QORINSPY_USER_GUIDE ${CMAKE_BINARY_DIR}/release/README.txt)
 qorinspy_write_user_guide(${CMAKE_CURRENT_SOURCE_DIR}/README.md ${QORINSPY_USER_GUIDE}
-  "QorinSPY ${PROJECT_VERSION} — 焦点窗口跟踪检测" ${PROJECT_VERSION})
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS README.md)
+  "QorinSPY ${PROJECT_VERSION} — 焦点窗口跟踪检测" ${PROJECT_VERSION}
+  "${QORINSPY_VERSION_MAJOR}.${QORINSPY_VERSION_MINOR}.${QORINSPY_VERSION_PATCH}.${QORINSPY_VERSION_TWEAK}"
+  "构建 / Built from: commit ${QORINSPY_COMMIT}; toolchain: ${QORINSPY_TOOLCHAIN}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS README.md LICENSE THIRD-PARTY-NOTICES.txt)
+
+# The licence and the notices with CR LF line ends, for Notepad (see
+# user_guide.cmake), under names Windows opens with it.
+foreach(pair "LICENSE;LICENSE.txt" "THIRD-PARTY-NOTICES.txt;THIRD-PARTY-NOTICES.txt")
+  list(GET pair 0 from)
+  list(GET pair 1 to)
+  file(READ ${CMAKE_CURRENT_SOURCE_DIR}/${from} text)
+  string(REPLACE "\n" "\r\n" text "${text}")
+  file(WRITE ${CMAKE_BINARY_DIR}/release/${to} "${text}")
+  install(FILES ${CMAKE_BINARY_DIR}/release/${to} DESTINATION .)
+endforeach()
 
 install(TARGETS QorinSPY RUNTIME DESTINATION .)
 install(FILES ${QORINSPY_USER_GUIDE} DESTINATION .)

@@ -46,6 +46,7 @@ add_executable(wait_for_window tools/wait_for_window.cpp)
 set_target_properties(wait_for_window PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 
 # --- Tests under Wine. They share one desktop and its foreground: serial. ---
+if(QORINSPY_TESTS)
 add_library(qorinspy_wine_test_support STATIC tests/harness/wine_test_support.cpp tests/harness/wine_test_main.cpp
   tests/harness/process_counters.cpp)
 target_include_directories(qorinspy_wine_test_support PUBLIC tests tests/harness)
@@ -81,6 +82,10 @@ qorinspy_wine_test(program_stress_wine_test 900 tests/ui/program_stress_wine_tes
 add_dependencies(program_stress_wine_test QorinSPY_test)
 qorinspy_wine_test(focus_events_wine_test 300 tests/ui/focus_events_wine_test.cpp)
 add_dependencies(focus_events_wine_test QorinSPY_test)
+# The window at 96, 120, 144 and 192 DPI (sets and restores the user's DPI).
+qorinspy_wine_test(display_scaling_wine_test 300 tests/ui/display_scaling_wine_test.cpp)
+add_dependencies(display_scaling_wine_test QorinSPY_test)
+endif()
 
 # The benchmark (scripts/bench.sh), built only on its own command.
 include(bench/bench.cmake)

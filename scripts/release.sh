@@ -1,32 +1,54 @@
 #!/usr/bin/env bash
-# Builds the release bundle from this tree: QorinSPY-<version>-win64.zip and
-# its checksum file QorinSPY-<version>-win64.zip.sha256, in build/release (or
-# the folder given as the only argument). The folder is emptied first, so no
-# earlier build leaks in; two runs on one commit give the same bytes.
+# Builds the release bundle from this tree's commit: QorinSPY-<version>-win64.zip
+# and its checksum file QorinSPY-<version>-win64.zip.sha256, in build/release
+# (or the folder given as the only argument). The folder is emptied first, so
+# no earlier build leaks in; two runs on one commit give the same bytes, for
+# any builder. It needs only the MinGW-w64 compiler, CMake and git
+# (bash scripts/setup.sh release installs just those).
 set -uo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh || exit 1
+bash scripts/setup.sh release || exit 1
 
 out=${1:-$PWD/build/release}
 mkdir -p "$(dirname "$out")"
 out=$(cd "$(dirname "$out")" && pwd)/$(basename "$out")
 jobs=$(nproc 2>/dev/null || echo 2)
 
-# Every time in the zip is the commit's time; its DOS times are local times.
-if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-  if ! SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null) || [ -z "$SOURCE_DATE_EPOCH" ]; then
-    echo "release: not a git checkout: set SOURCE_DATE_EPOCH to the sources' time" >&2
-    exit 1
-  fi
+if ! commit=$(git rev-parse --verify -q HEAD 2>/dev/null); then
+  echo "release: not a git checkout with a commit" >&2
+  exit 1
 fi
-export SOURCE_DATE_EPOCH TZ=UTC
-if [ -n "$(git status --porcelain 2>/dev/null)" ]; then
-  echo "release: warning: the tree differs from its commit; this bundle is not that commit's"
+# The bundle is a commit's: a change or an untracked file would go into it
+# unseen (ignored files cannot: only tracked files are built, below).
+if [ -n "$(git status --porcelain --untracked-files=all 2>/dev/null)" ]; then
+  echo "release: the tree differs from its commit $commit; commit or remove these first:" >&2
+  git status --short --untracked-files=all >&2
+  exit 1
 fi
 
+# Every time in the zip is the commit's time; its DOS times are local times.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+fi
+export SOURCE_DATE_EPOCH TZ=UTC
+
+# The toolchain, by its Debian package versions, for the guide's last line.
+toolchain=""
+for package in g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw-w64-x86-64 cmake; do
+  version=$(dpkg-query -W -f='${Version}' "$package" 2>/dev/null) || version=unknown
+  toolchain+="${toolchain:+, }$package $version"
+done
+
 rm -rf "$out"
-if ! { cmake -S . -B "$out" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-w64-x86_64.cmake \
-         -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$out.configure.log" 2>&1 &&
+mkdir -p "$out/source"
+# Only the commit's tracked files, never what else lies in the tree.
+if ! git archive --format=tar "$commit" | tar -x -C "$out/source"; then
+  echo "release: could not export commit $commit" >&2
+  exit 1
+fi
+if ! { cmake -S "$out/source" -B "$out" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-w64-x86_64.cmake \
+         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQORINSPY_TESTS=OFF -DQORINSPY_COMMIT="$commit" -DQORINSPY_TOOLCHAIN="$toolchain" \
+         >"$out.configure.log" 2>&1 &&
        cmake --build "$out" -j "$jobs" --target QorinSPY >"$out.build.log" 2>&1 &&
        (cd "$out" && cpack) >"$out.package.log" 2>&1; }; then
   echo "release: failed:"; tail -n 40 "$out.configure.log" "$out.build.log" "$out.package.log" 2>/dev/null
@@ -34,6 +56,7 @@ if ! { cmake -S . -B "$out" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-w64-x86
 fi
 
 zip=$(ls "$out"/QorinSPY-*-win64.zip)
+echo "commit:   $commit"
 echo "bundle:   $zip ($(stat -c %s "$zip") bytes)"
 echo "checksum: $zip.sha256"
 echo "zip sha256: $(cut -d ' ' -f 1 "$zip.sha256")"

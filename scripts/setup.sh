@@ -1,17 +1,29 @@
 #!/usr/bin/env bash
-# Installs what both builds need on Debian 12. Idempotent: apt is only asked
-# when a package is missing, so a second run costs a dpkg query.
+# Installs what the builds need on Debian 12: everything (no argument), or
+# with "release" only what scripts/release.sh needs (the compiler, CMake and
+# git). Idempotent: apt is only asked when a package is missing, so a second
+# run costs a dpkg query.
 set -euo pipefail
 
+release_packages=(
+  cmake make                                      # the build
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64  # the Windows compiler
+  git                                             # the commit: its files, id and date
+)
 packages=(
-  cmake g++ make googletest                       # host build and its tests
-  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64  # Windows build
+  "${release_packages[@]}"
+  g++ googletest                                  # host build and its tests
   wine wine64 fonts-wine                          # running it
   xvfb xdotool x11-utils imagemagick fonts-wqy-microhei  # headless display, screenshots, CJK
-  git unzip                                       # release bundle: its date, and its checks
+  unzip                                           # the release check
   nodejs chromium                                 # the reader page's tests (node --test, headless browser)
   gnuplot-nox                                     # the benchmark's latency picture
 )
+case ${1:-all} in
+  all) ;;
+  release) packages=("${release_packages[@]}") ;;
+  *) echo "setup: unknown group $1 (all or release)" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

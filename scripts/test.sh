@@ -88,6 +88,9 @@ if qs_ensure_prefix &&
      -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$win.configure.log" 2>&1 &&
    cmake --build "$win" -j "$jobs" >"$win.build.log" 2>&1; then
   qs_start_xvfb && qs_start_wine
+  # The display scaling test sets the user's DPI and puts it back; a run it
+  # could not finish would leave it set for every later test.
+  qs_wine reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f
   # Keeps Wine's desktop process up between tests (each GUI test then starts fast).
   "$QS_WINE" "$win/bin/wait_for_window.exe" QorinSPY.NoSuchWindow 3600 </dev/null >/dev/null 2>&1 &
   # 20 stress runs of each kind here; QORINSPY_STRESS_RUNS=50 for the full count.

@@ -46,8 +46,8 @@ std::uint32_t MsgWaitForMultipleObjects(std::uint32_t count, const Handle* handl
 }
 
 bool HookFocusEvents(void (*onEvent)()) {
-    auto* setHook = win32::SetWinEventHook.Find();
-    if (setHook == nullptr || win32::UnhookWinEvent.Find() == nullptr) return false;
+    auto* setHook = win32::SetWinEventHook.Get();
+    if (setHook == nullptr || win32::UnhookWinEvent.Get() == nullptr) return false;
     g_onFocusEvent.store(onEvent);
     // One hook per event: a range from one to the other would also take the
     // object events between them (every window made, shown or hidden anywhere).
@@ -62,7 +62,7 @@ bool HookFocusEvents(void (*onEvent)()) {
 
 void UnhookFocusEvents() {
     for (HWINEVENTHOOK& hook : g_focusHooks) {
-        if (hook != nullptr) win32::UnhookWinEvent(hook);
+        if (hook != nullptr) win32::UnhookWinEvent.Get()(hook);  // bound when the hook was set
         hook = nullptr;
     }
     g_onFocusEvent.store(nullptr);

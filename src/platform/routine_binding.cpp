@@ -39,23 +39,26 @@ HMODULE LibraryFor(const char* name) {
 
 }  // namespace
 
-void* FindRoutine(RoutineSlot& slot) {
+void* TryBindRoutine(RoutineSlot& slot) {
     void* address = slot.address.load(std::memory_order_acquire);
     if (address != nullptr) return address;
     std::lock_guard<std::mutex> hold(g_bindingLock);
     address = slot.address.load(std::memory_order_acquire);
-    if (address != nullptr) return address;
-    HMODULE module = LibraryFor(slot.library);
-    if (module != nullptr) address = reinterpret_cast<void*>(GetProcAddress(module, slot.name));
-    if (address != nullptr) {
-        if (g_boundCount < kMaxSlots) g_boundSlots[g_boundCount++] = &slot;
-        slot.address.store(address, std::memory_order_release);
+    if (address == nullptr) {
+        HMODULE module = LibraryFor(slot.library);
+        if (module != nullptr) {
+            address = reinterpret_cast<void*>(GetProcAddress(module, slot.name));
+        }
+        if (address != nullptr) {
+            if (g_boundCount < kMaxSlots) g_boundSlots[g_boundCount++] = &slot;
+            slot.address.store(address, std::memory_order_release);
+        }
     }
     return address;
 }
 
 void* BindRoutine(RoutineSlot& slot) {
-    void* address = FindRoutine(slot);
+    void* address = TryBindRoutine(slot);
     // Outside the lock: the fatal box binds routines of its own.
     if (address == nullptr) FatalRoutineNotFound(slot.library, slot.name);
     return address;

@@ -1,5 +1,7 @@
 // Binding of system routines by library file name and routine name, on first
-// call. A routine that cannot be found is a fatal runtime error. Windows only.
+// call. A routine that cannot be found is a fatal runtime error, except an
+// optional one (OptionalRoutine): newer than Windows 7, the caller has a way
+// without it. Windows only.
 #pragma once
 
 #include <atomic>
@@ -13,9 +15,9 @@ struct RoutineSlot {
 // The routine's address, bound on the first call; never returns null.
 void* BindRoutine(RoutineSlot& slot);
 
-// The same for a routine the program can do without: null when the library
-// or the routine is missing, and asked again on the next call.
-void* FindRoutine(RoutineSlot& slot);
+// The routine's address, bound on the first call that finds it; null while
+// the library or the routine is missing. Never a fatal error.
+void* TryBindRoutine(RoutineSlot& slot);
 
 // Drops every library reference taken by binding; later calls bind again.
 // Only for the end of the program, when nothing else calls a bound routine.
@@ -32,8 +34,18 @@ public:
         return reinterpret_cast<Fn*>(BindRoutine(slot_))(args...);
     }
 
-    // The routine, or null when this system does not have it.
-    Fn* Find() { return reinterpret_cast<Fn*>(FindRoutine(slot_)); }
+private:
+    RoutineSlot slot_;
+};
+
+// A system routine that may be missing (newer than Windows 7): Get() gives
+// its address, or null when this system has none.
+template <typename Fn>
+class OptionalRoutine {
+public:
+    constexpr OptionalRoutine(const char* library, const char* name) : slot_{library, name, {nullptr}} {}
+
+    Fn* Get() { return reinterpret_cast<Fn*>(TryBindRoutine(slot_)); }
 
 private:
     RoutineSlot slot_;

@@ -57,14 +57,22 @@ Routine<decltype(::GetKeyState)> GetKeyState{"user32.dll", "GetKeyState"};
 Routine<decltype(::IsWindowVisible)> IsWindowVisible{"user32.dll", "IsWindowVisible"};
 Routine<decltype(::GetSystemMenu)> GetSystemMenu{"user32.dll", "GetSystemMenu"};
 Routine<decltype(::DeleteMenu)> DeleteMenu{"user32.dll", "DeleteMenu"};
-Routine<decltype(::SetWinEventHook)> SetWinEventHook{"user32.dll", "SetWinEventHook"};
-Routine<decltype(::UnhookWinEvent)> UnhookWinEvent{"user32.dll", "UnhookWinEvent"};
+OptionalRoutine<decltype(::SetWinEventHook)> SetWinEventHook{"user32.dll", "SetWinEventHook"};
+OptionalRoutine<decltype(::UnhookWinEvent)> UnhookWinEvent{"user32.dll", "UnhookWinEvent"};
+Routine<decltype(::GetDC)> GetDC{"user32.dll", "GetDC"};
+Routine<decltype(::ReleaseDC)> ReleaseDC{"user32.dll", "ReleaseDC"};
+Routine<decltype(::DestroyIcon)> DestroyIcon{"user32.dll", "DestroyIcon"};
+OptionalRoutine<GetDpiForWindowFn> GetDpiForWindow{"user32.dll", "GetDpiForWindow"};
 
 // gdi32.dll
 Routine<decltype(::GetStockObject)> GetStockObject{"gdi32.dll", "GetStockObject"};
 Routine<decltype(::SelectObject)> SelectObject{"gdi32.dll", "SelectObject"};
 Routine<decltype(::SetBkMode)> SetBkMode{"gdi32.dll", "SetBkMode"};
 Routine<decltype(::SetTextColor)> SetTextColor{"gdi32.dll", "SetTextColor"};
+Routine<decltype(::GetDeviceCaps)> GetDeviceCaps{"gdi32.dll", "GetDeviceCaps"};
+Routine<decltype(::GetObjectA)> GetObjectA{"gdi32.dll", "GetObjectA"};
+Routine<decltype(::CreateFontIndirectA)> CreateFontIndirectA{"gdi32.dll", "CreateFontIndirectA"};
+Routine<DeleteObjectFn> DeleteObject{"gdi32.dll", "DeleteObject"};
 
 // kernel32.dll
 Routine<decltype(::OpenProcess)> OpenProcess{"kernel32.dll", "OpenProcess"};

@@ -67,14 +67,27 @@ extern Routine<decltype(::GetKeyState)> GetKeyState;
 extern Routine<decltype(::IsWindowVisible)> IsWindowVisible;
 extern Routine<decltype(::GetSystemMenu)> GetSystemMenu;
 extern Routine<decltype(::DeleteMenu)> DeleteMenu;
-extern Routine<decltype(::SetWinEventHook)> SetWinEventHook;    // optional: Find()
-extern Routine<decltype(::UnhookWinEvent)> UnhookWinEvent;
+extern OptionalRoutine<decltype(::SetWinEventHook)> SetWinEventHook;  // the tracker polls alone without
+extern OptionalRoutine<decltype(::UnhookWinEvent)> UnhookWinEvent;
+extern Routine<decltype(::GetDC)> GetDC;
+extern Routine<decltype(::ReleaseDC)> ReleaseDC;
+extern Routine<decltype(::DestroyIcon)> DestroyIcon;
+// Windows 10 1607 and later only: optional (declared here, the headers
+// target Windows 7).
+using GetDpiForWindowFn = UINT WINAPI(HWND window);
+extern OptionalRoutine<GetDpiForWindowFn> GetDpiForWindow;
 
 // gdi32.dll
 extern Routine<decltype(::GetStockObject)> GetStockObject;
 extern Routine<decltype(::SelectObject)> SelectObject;
 extern Routine<decltype(::SetBkMode)> SetBkMode;
 extern Routine<decltype(::SetTextColor)> SetTextColor;
+extern Routine<decltype(::GetDeviceCaps)> GetDeviceCaps;
+extern Routine<decltype(::GetObjectA)> GetObjectA;
+extern Routine<decltype(::CreateFontIndirectA)> CreateFontIndirectA;
+// Overloaded in the C++ headers: its type spelt out.
+using DeleteObjectFn = BOOL WINAPI(HGDIOBJ object);
+extern Routine<DeleteObjectFn> DeleteObject;
 
 // kernel32.dll
 extern Routine<decltype(::OpenProcess)> OpenProcess;

@@ -17,6 +17,8 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/win32_api.h"
+
 namespace {
 
 bool EnvironmentIs(const char* name, const char* value) {
@@ -60,6 +62,14 @@ void TestTrace(const char* event) {
         std::fputc('\n', file);
         std::fclose(file);
     }
+}
+
+void TestTraceFontHeight(const void* font) {
+    LOGFONTA described{};
+    if (win32::GetObjectA(const_cast<void*>(font), sizeof described, &described) != sizeof described) return;
+    char event[40];
+    std::snprintf(event, sizeof event, "font-height=%ld", static_cast<long>(described.lfHeight));
+    TestTrace(event);
 }
 
 bool TestForcesWindowLoadFailure() { return EnvironmentIs("QORINSPY_TEST_FAIL_LOAD", "1"); }

@@ -6,6 +6,9 @@
 
 #ifdef QORINSPY_TEST_BUILD
 void TestTrace(const char* event);  // appends a line to the file named by QORINSPY_TEST_TRACE
+// Traces "font-height=<lfHeight>" of the font (an HFONT) the window's texts
+// are drawn with: the display scaling test reads it.
+void TestTraceFontHeight(const void* font);
 bool TestForcesWindowLoadFailure();
 bool TestFailsHiddenWindow();  // the toolkit's hidden window cannot be made
 bool TestFailsThreadCreation(int ordinal);  // the ordinal-th thread the window starts, from 1
@@ -27,6 +30,7 @@ void TestWorkerBodyDone(int ordinal);
 void TestLetHeldWorkerRun();
 #else
 inline void TestTrace(const char*) {}
+inline void TestTraceFontHeight(const void*) {}
 inline bool TestForcesWindowLoadFailure() { return false; }
 inline bool TestFailsHiddenWindow() { return false; }
 inline bool TestFailsThreadCreation(int) { return false; }

@@ -1,10 +1,13 @@
 // Builds the program's one window from its layout, with self-painting labels
 // and native buttons, keeps the labels' texts, and keeps the window out of
 // the activation: it is moved by its title bar without ever being activated.
-// UI thread only.
+// The layout is in pixels at 96 DPI; the window is laid out at the DPI of its
+// monitor (the manifest declares per-monitor awareness), again when it moves
+// to a monitor of another DPI. UI thread only.
 #include "platform/fatal_error.h"
 #include "platform/win32_api.h"
 #include "support/owned_memory.h"
+#include "support/test_hooks.h"
 #include "toolkit/toolkit_internal.h"
 
 namespace {
@@ -45,7 +48,79 @@ LoadedControl* ControlByWindow(HWND window) {
     return nullptr;
 }
 
-HFONT GuiFont() { return static_cast<HFONT>(win32::GetStockObject(DEFAULT_GUI_FONT)); }
+// --- Display scaling ---
+
+constexpr int kLayoutDpi = 96;  // the DPI the layout's pixels are for
+int g_systemDpi = kLayoutDpi;   // the DPI of the stock font and the system metrics
+int g_dpi = kLayoutDpi;         // the DPI the window is laid out at
+
+// A layout size at the window's DPI, rounded to the nearest pixel.
+int Scaled(int pixels) { return (pixels * g_dpi + kLayoutDpi / 2) / kLayoutDpi; }
+
+int SystemDpi() {
+    HDC screen = win32::GetDC(nullptr);
+    const int dpi = screen != nullptr ? win32::GetDeviceCaps(screen, LOGPIXELSY) : 0;
+    if (screen != nullptr) win32::ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : kLayoutDpi;
+}
+
+// The window's DPI as the system keeps it (Windows 10 1607 and later); before
+// that, the one the caller has (the system's, or what WM_DPICHANGED said).
+int WindowDpi(HWND window, int otherwise) {
+    win32::GetDpiForWindowFn* getDpi = win32::GetDpiForWindow.Get();
+    const int dpi = getDpi != nullptr ? static_cast<int>(getDpi(window)) : 0;
+    return dpi > 0 ? dpi : otherwise;
+}
+
+// A font or icon we made, deleted when replaced or when the program ends.
+template <typename Handle, typename Deleter, Deleter& kDelete>
+class OwnedGdi {
+public:
+    OwnedGdi() = default;
+    explicit OwnedGdi(Handle handle) : handle_(handle) {}
+    ~OwnedGdi() { Reset(); }
+    OwnedGdi(const OwnedGdi&) = delete;
+    OwnedGdi& operator=(const OwnedGdi&) = delete;
+    OwnedGdi& operator=(OwnedGdi&& other) {
+        if (this != &other) {
+            Reset();
+            handle_ = other.handle_;
+            other.handle_ = nullptr;
+        }
+        return *this;
+    }
+    Handle Get() const { return handle_; }
+
+private:
+    void Reset() {
+        if (handle_ != nullptr) kDelete(handle_);
+        handle_ = nullptr;
+    }
+    Handle handle_ = nullptr;
+};
+using OwnedFont = OwnedGdi<HGDIOBJ, decltype(win32::DeleteObject), win32::DeleteObject>;
+using OwnedIcon = OwnedGdi<HICON, decltype(win32::DestroyIcon), win32::DestroyIcon>;
+
+OwnedFont g_scaledFont;  // the stock font at the window's DPI, when that is not the system's
+OwnedIcon g_icons[2];    // big and small
+
+// The stock font is made for the system's DPI: used as it is there (so at
+// 96 DPI everything stays as it always was), scaled on another monitor.
+HFONT GuiFont() {
+    if (g_scaledFont.Get() != nullptr) return static_cast<HFONT>(g_scaledFont.Get());
+    return static_cast<HFONT>(win32::GetStockObject(DEFAULT_GUI_FONT));
+}
+
+OwnedFont GuiFontFor(int dpi) {
+    if (dpi == g_systemDpi) return OwnedFont();
+    LOGFONTA font{};
+    if (win32::GetObjectA(win32::GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font) != sizeof font) {
+        return OwnedFont();  // the stock font unscaled is better than none
+    }
+    font.lfHeight = (font.lfHeight * dpi - g_systemDpi / 2) / g_systemDpi;  // negative: character height
+    font.lfWidth = 0;
+    return OwnedFont(win32::CreateFontIndirectA(&font));
+}
 
 void DrawLabel(HWND window, HDC dc) {
     RECT area;
@@ -120,11 +195,22 @@ void FollowCaptionDrag(HWND window) {
                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// The window changed its size under a drag (another DPI): the cursor keeps
+// the same place on the title bar, in the window's new pixels.
+void ScaleCaptionDragGrip(int fromDpi, int toDpi) {
+    if (!g_drag.active || fromDpi <= 0) return;
+    const int offsetX = (g_drag.grabbedAt.x - g_drag.windowAtGrab.x) * toDpi / fromDpi;
+    const int offsetY = (g_drag.grabbedAt.y - g_drag.windowAtGrab.y) * toDpi / fromDpi;
+    g_drag.windowAtGrab = {g_drag.grabbedAt.x - offsetX, g_drag.grabbedAt.y - offsetY};
+}
+
 void EndCaptionDrag() {
     if (!g_drag.active) return;
     g_drag.active = false;
     win32::ReleaseCapture();
 }
+
+void ApplyDpi(HWND window, int announcedDpi);
 
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -155,6 +241,9 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         return 0;
     case WM_CAPTURECHANGED:
         g_drag.active = false;
+        return 0;
+    case WM_DPICHANGED:
+        ApplyDpi(window, LOWORD(wParam));
         return 0;
     case WM_SYSCOMMAND:
         switch (wParam & 0xFFF0) {
@@ -226,7 +315,8 @@ HWND CreateControl(const ControlLayout& control) {
     const bool isButton = control.kind == ControlKind::Button;
     HWND window = win32::CreateWindowExA(
         0, isButton ? "BUTTON" : kLabelClassName, control.text != nullptr ? control.text : "",
-        isButton ? control.style : kLabelStyle, control.left, control.top, control.width, control.height,
+        isButton ? control.style : kLabelStyle, Scaled(control.left), Scaled(control.top),
+        Scaled(control.width), Scaled(control.height),
         g_mainWindow, reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.id)),
         toolkit_internal::Instance(), nullptr);
     if (window != nullptr) {
@@ -236,17 +326,52 @@ HWND CreateControl(const ControlLayout& control) {
 }
 
 // Each size from the icon group for what it is, not one scaled by the system.
+// The metrics are the system DPI's; on a monitor of another DPI, scaled.
 void SetIcons(const char* iconGroup) {
     const struct {
         WPARAM which;
         int widthMetric, heightMetric;
     } sizes[] = {{ICON_BIG, SM_CXICON, SM_CYICON}, {ICON_SMALL, SM_CXSMICON, SM_CYSMICON}};
-    for (const auto& size : sizes) {
+    for (int i = 0; i < 2; ++i) {
+        const auto& size = sizes[i];
         HANDLE icon = win32::LoadImageA(toolkit_internal::Instance(), iconGroup, IMAGE_ICON,
-                                        win32::GetSystemMetrics(size.widthMetric),
-                                        win32::GetSystemMetrics(size.heightMetric), LR_DEFAULTCOLOR);
+                                        win32::GetSystemMetrics(size.widthMetric) * g_dpi / g_systemDpi,
+                                        win32::GetSystemMetrics(size.heightMetric) * g_dpi / g_systemDpi,
+                                        LR_DEFAULTCOLOR);
         win32::SendMessageA(g_mainWindow, WM_SETICON, size.which, reinterpret_cast<LPARAM>(icon));
+        g_icons[i] = OwnedIcon(static_cast<HICON>(icon));  // the one it replaces is no longer shown
     }
+}
+
+// The window's outer size and the controls' places at its DPI, around the
+// centre it has; the font and icons made for that DPI.
+void ApplyDpi(HWND window, int announcedDpi) {
+    // Anyone may send this message: the DPI is the system's word where it
+    // can be had, and the message's rectangle (a pointer) is not read.
+    const int dpi = WindowDpi(window, announcedDpi);
+    if (dpi == g_dpi || dpi < kLayoutDpi / 2 || dpi > kLayoutDpi * 8 || g_layout == nullptr) return;
+    ScaleCaptionDragGrip(g_dpi, dpi);
+    g_dpi = dpi;
+    RECT outer;
+    win32::GetWindowRect(window, &outer);
+    const int width = Scaled(g_layout->width);
+    const int height = Scaled(g_layout->height);
+    win32::SetWindowPos(window, nullptr, (outer.left + outer.right - width) / 2,
+                        (outer.top + outer.bottom - height) / 2, width, height,
+                        SWP_NOZORDER | SWP_NOACTIVATE);
+    OwnedFont font = GuiFontFor(dpi);
+    HFONT shown = font.Get() != nullptr ? static_cast<HFONT>(font.Get())
+                                        : static_cast<HFONT>(win32::GetStockObject(DEFAULT_GUI_FONT));
+    win32::SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(shown), FALSE);
+    for (int i = 0; i < g_controlCount && i < g_layout->controlCount; ++i) {
+        const ControlLayout& control = g_layout->controls[i];
+        win32::SendMessageA(g_controls[i].window, WM_SETFONT, reinterpret_cast<WPARAM>(shown), FALSE);
+        win32::SetWindowPos(g_controls[i].window, nullptr, Scaled(control.left), Scaled(control.top),
+                            Scaled(control.width), Scaled(control.height), SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    g_scaledFont = static_cast<OwnedFont&&>(font);  // the old one is no longer selected anywhere
+    SetIcons(g_layout->iconGroup);
+    win32::InvalidateRect(window, nullptr, TRUE);
 }
 
 [[noreturn]] void LoadFailed() { FatalRuntimeError("载入启动窗口失败"); }
@@ -307,17 +432,31 @@ void LoadWindow(const WindowLayout& layout) {
     }
 
     // Centred on the primary screen; the divisions truncate toward zero.
-    const int left = (win32::GetSystemMetrics(SM_CXSCREEN) - layout.width) / 2;
-    const int top = (win32::GetSystemMetrics(SM_CYSCREEN) - layout.height) / 2;
-    g_mainWindow = win32::CreateWindowExA(0, layout.className, layout.caption, layout.style, left, top,
-                                          layout.width, layout.height, nullptr, nullptr,
-                                          toolkit_internal::Instance(), nullptr);
+    g_systemDpi = SystemDpi();
+    g_dpi = g_systemDpi;
+    int width = Scaled(layout.width);
+    int height = Scaled(layout.height);
+    g_mainWindow = win32::CreateWindowExA(0, layout.className, layout.caption, layout.style,
+                                          (win32::GetSystemMetrics(SM_CXSCREEN) - width) / 2,
+                                          (win32::GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height,
+                                          nullptr, nullptr, toolkit_internal::Instance(), nullptr);
     if (g_mainWindow == nullptr) LoadFailed();
 
+    // The primary screen's DPI may have changed since the system's was set.
+    const int dpi = WindowDpi(g_mainWindow, g_systemDpi);
+    if (dpi != g_dpi) {
+        g_dpi = dpi;
+        width = Scaled(layout.width);
+        height = Scaled(layout.height);
+        g_scaledFont = GuiFontFor(dpi);
+        win32::SetWindowPos(g_mainWindow, nullptr, (win32::GetSystemMetrics(SM_CXSCREEN) - width) / 2,
+                            (win32::GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height,
+                            SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     RECT outer;
     win32::GetWindowRect(g_mainWindow, &outer);
-    if (outer.right - outer.left != layout.width || outer.bottom - outer.top != layout.height) {
-        win32::SetWindowPos(g_mainWindow, nullptr, 0, 0, layout.width, layout.height,
+    if (outer.right - outer.left != width || outer.bottom - outer.top != height) {
+        win32::SetWindowPos(g_mainWindow, nullptr, 0, 0, width, height,
                             SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
 
@@ -327,6 +466,7 @@ void LoadWindow(const WindowLayout& layout) {
 
     SetIcons(layout.iconGroup);
     win32::SendMessageA(g_mainWindow, WM_SETFONT, reinterpret_cast<WPARAM>(GuiFont()), FALSE);
+    TestTraceFontHeight(GuiFont());
     win32::SetWindowPos(g_mainWindow, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
 
     g_controlCount = 0;

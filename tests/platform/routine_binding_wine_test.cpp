@@ -60,3 +60,22 @@ TEST(RoutineBinding, AnUnknownRoutineShowsTheFatalBoxAndEndsWithMinusOne) {
         EXPECT_EQ(child.ExitCode(), 0xFFFFFFFFu);
     }
 }
+
+TEST(RoutineBinding, AnOptionalRoutineIsNullWhenMissingAndNeverFatal) {
+    // Static, as every bound slot must be: the binding keeps a pointer to it.
+    static OptionalRoutine<void WINAPI()> routines[] = {
+        {"user32.dll", "GetForegroundWindow"},
+        {"kernel32.dll", "QorinNoSuchRoutine"},
+        {"qorin_no_such_library.dll", "Anything"},
+    };
+    const bool kPresent[] = {true, false, false};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        // A fatal box would stop this thread here; a missing routine gives null.
+        EXPECT_EQ(routines[i].Get() != nullptr, kPresent[i]);
+        EXPECT_EQ(routines[i].Get() != nullptr, kPresent[i]) << "a second look gives the same";
+    }
+    static OptionalRoutine<decltype(::GetForegroundWindow)> foreground{"user32.dll", "GetForegroundWindow"};
+    ASSERT_NE(foreground.Get(), nullptr);
+    EXPECT_EQ(foreground.Get()(), ::GetForegroundWindow());
+}

@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# The release bundle, built twice from this tree by scripts/release.sh in two
-# build folders (the second time with another time zone, umask and locale):
-# the exe and the zip must come out byte-identical. Then what the bundle holds,
-# and that the exe stays small and imports system DLLs only.
+# The release bundle of this tree's commit, built by scripts/release.sh from a
+# clean clone of it (so the check runs whatever the tree holds besides): twice
+# in two build folders (the second time with another time zone, umask and
+# locale), and once as a user other than root when the check runs as root;
+# the exe and the zip must come out byte-identical. A tree that differs from
+# its commit must be refused. Then what the bundle holds, and that the exe
+# stays small and imports system DLLs only.
 # Prints one line per check, then "release checks: N passed, N failed".
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 build=${QS_BUILD:-$PWD/build}
 first=$build/release-check-1
 second=$build/release-check-second-folder
+src=$build/release-check-tree
 passed=0
 failed=0
 
@@ -31,10 +35,19 @@ finish() {
 }
 
 mkdir -p "$build"
+head=$(git rev-parse HEAD)
+[ -z "$(git status --porcelain --untracked-files=all)" ] ||
+  echo "     the tree differs from its commit: checking the commit $head only"
+rm -rf "$src"
+if ! { git clone -q --no-checkout "$PWD" "$src" && git -C "$src" checkout -q --detach "$head"; } >/dev/null 2>&1; then
+  check "a clean clone of the commit" false
+  finish
+fi
+
 start=$SECONDS
-env -u SOURCE_DATE_EPOCH bash scripts/release.sh "$first" >"$first.log" 2>&1
+env -u SOURCE_DATE_EPOCH bash "$src/scripts/release.sh" "$first" >"$first.log" 2>&1
 first_status=$?
-(umask 077 && env -u SOURCE_DATE_EPOCH TZ=Asia/Shanghai LC_ALL=C bash scripts/release.sh "$second") \
+(umask 077 && env -u SOURCE_DATE_EPOCH TZ=Asia/Shanghai LC_ALL=C bash "$src/scripts/release.sh" "$second") \
   >"$second.log" 2>&1
 second_status=$?
 echo "two release builds: $((SECONDS - start)) s"
@@ -45,7 +58,7 @@ if [ "$first_status" -ne 0 ] || [ "$second_status" -ne 0 ]; then
   finish
 fi
 
-version=$(sed -n 's/^project(QorinSPY VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+version=$(sed -n 's/^project(QorinSPY VERSION \([0-9.]*\).*/\1/p' "$src/CMakeLists.txt")
 name=QorinSPY-$version-win64.zip
 exe=$first/bin/QorinSPY.exe
 zip=$first/$name
@@ -60,14 +73,16 @@ check "zip byte-identical in both builds" same_sha "$zip" "$second/$name"
 check "checksum file beside the zip matches it" \
   bash -c 'cd "$1" && sha256sum --check --quiet "$2.sha256"' _ "$first" "$name"
 
-# Entries: the exe, the user guide and the reader page's files as committed, sorted.
+# Entries: the exe, the user guide, the licence, the notices and the reader
+# page's files as committed, sorted.
 entries_as_expected() {
   local expected
-  expected=$({ printf '%s\n' QorinSPY.exe README.txt
-               [ -d reader ] && git ls-files reader; } | LC_ALL=C sort)
+  expected=$({ printf '%s\n' QorinSPY.exe README.txt LICENSE.txt THIRD-PARTY-NOTICES.txt
+               git -C "$src" ls-files reader; } | LC_ALL=C sort)
   [ "$(unzip -Z1 "$zip")" = "$expected" ] || { unzip -Z1 "$zip"; return 1; }
 }
-check "zip holds QorinSPY.exe, README.txt and reader/ (when there), in sorted order" entries_as_expected
+check "zip holds QorinSPY.exe, README.txt, LICENSE.txt, THIRD-PARTY-NOTICES.txt and reader/ (when there), in sorted order" \
+  entries_as_expected
 check "exe in the zip is the built one" bash -c 'unzip -p "$1" QorinSPY.exe | cmp -s - "$2"' _ "$zip" "$exe"
 
 # Every entry carries the commit's time: as DOS time (what Windows shows: UTC,
@@ -98,6 +113,82 @@ check "README.txt starts with a UTF-8 byte order mark" starts_with_bom
 check "README.txt is valid UTF-8" valid_utf8
 check "README.txt ends every line with CR LF" crlf_only
 check "README.txt is the user section, without markdown marks" user_section_only
+both_parts_chinese_first() {
+  local rest=${guide_text#*== 使用说明 ==}
+  [[ $guide_text == *"== 使用说明 =="* && $rest == *"复制信息"* && $rest == *"== For the user =="* &&
+     ${rest%%== For the user ==*} != "$rest" && ${rest#*== For the user ==} == *"What the copied text looks like"* &&
+     ${rest%%== For the user ==*} == *"获取并核对"* ]]
+}
+check "README.txt holds the Chinese guide, then the English one" both_parts_chinese_first
+names_commit_and_toolchain() {
+  [[ $guide_text == *"commit $head;"* && $guide_text == *"g++-mingw-w64-x86-64-posix $(dpkg-query -W -f='${Version}' g++-mingw-w64-x86-64-posix)"* ]]
+}
+check "README.txt names the commit and the toolchain's versions" names_commit_and_toolchain
+no_picture_or_broken_line() {
+  ! grep -q -e '\.png' -e 'Its'$'\r''$' <<<"$guide_text" &&
+    [[ $guide_text == *"1.0.0.0"* || $version != 1.0 ]]
+}
+check "README.txt names no picture, has no line broken after \"Its\", gives the four-part file version" \
+  no_picture_or_broken_line
+
+# The licence and the notices the statically linked runtime requires, as
+# committed, with CR LF line ends for Notepad.
+same_as_committed_crlf() { # entry in the zip, file of the commit
+  cmp -s <(unzip -p "$zip" "$1") <(sed 's/$/\r/' "$src/$2")
+}
+check "LICENSE.txt in the zip is the MIT licence of the QorinSPY authors" \
+  bash -c 'grep -q "^MIT License" "$1/LICENSE" && grep -q "Copyright (c) [0-9]* the QorinSPY authors" "$1/LICENSE"' _ "$src"
+check "LICENSE.txt in the zip is LICENSE, with CR LF" same_as_committed_crlf LICENSE.txt LICENSE
+check "THIRD-PARTY-NOTICES.txt in the zip is the committed notices, with CR LF" \
+  same_as_committed_crlf THIRD-PARTY-NOTICES.txt THIRD-PARTY-NOTICES.txt
+check "the notices cover the MinGW-w64 runtime and winpthreads" \
+  bash -c 'grep -q "^Files: mingw-w64-crt/" "$1" && grep -q "^Files: mingw-w64-libraries/winpthreads/\*" "$1"' \
+  _ "$src/THIRD-PARTY-NOTICES.txt"
+
+# Every entry carries owner ids 0, whoever builds: a build as another user
+# (made for the check, and removed after) gives the same zip.
+builder=qorinspy-rebuild
+if [ "$(id -u)" -ne 0 ]; then
+  echo "skip a build as another user: the check runs as $(id -un), not root, and cannot switch users"
+else
+  made_user=0
+  if ! id "$builder" >/dev/null 2>&1 && useradd --system --no-create-home --shell /bin/bash "$builder" 2>/dev/null; then
+    made_user=1
+  fi
+  if ! id "$builder" >/dev/null 2>&1; then
+    echo "skip a build as another user: no user $builder and useradd could not make one"
+  else
+    # Under /tmp: the user may not enter the folders above this tree (/root).
+    other=$(mktemp -d /tmp/qorinspy-release-check.XXXXXX)
+    git clone -q "$src" "$other/tree" >/dev/null 2>&1 && git -C "$other/tree" checkout -q --detach "$head"
+    chown -R "$builder:" "$other"
+    runuser -u "$builder" -- env -u SOURCE_DATE_EPOCH HOME="$other" \
+      bash "$other/tree/scripts/release.sh" "$other/out" >"$build/release-check-other-user.log" 2>&1
+    other_status=$?
+    check "release build as user $builder" [ "$other_status" -eq 0 ]
+    [ "$other_status" -eq 0 ] || tail -n 20 "$build/release-check-other-user.log"
+    check "zip byte-identical when built as $builder" same_sha "$zip" "$other/out/$name"
+    rm -rf "$other"
+    [ "$made_user" -eq 1 ] && userdel "$builder" 2>/dev/null
+  fi
+fi
+
+# A tree that differs from its commit is refused, and no bundle made.
+refused() { # what to change in the clean clone: untracked | modified
+  local dirty=$build/release-check-dirty status
+  rm -rf "$dirty"
+  case $1 in
+    untracked) echo stray >"$src/reader/stray.txt" ;;
+    modified) echo changed >>"$src/README.md" ;;
+  esac
+  bash "$src/scripts/release.sh" "$dirty" >"$dirty.log" 2>&1
+  status=$?
+  rm -f "$src/reader/stray.txt"
+  git -C "$src" checkout -q -- README.md
+  [ "$status" -ne 0 ] && ! ls "$dirty"/*.zip >/dev/null 2>&1 && grep -q "differs from its commit" "$dirty.log"
+}
+check "a tree with an untracked file is refused" refused untracked
+check "a tree with a changed file is refused" refused modified
 
 check "exe within 300 KiB ($(stat -c %s "$exe") bytes)" [ "$(stat -c %s "$exe")" -le $((300 * 1024)) ]
 imports_system_dlls_only() {

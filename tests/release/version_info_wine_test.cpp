@@ -8,6 +8,8 @@
 
 #include "wine_test_support.h"
 
+#include <commctrl.h>  // after windows.h: BCM_GETIDEALSIZE
+
 namespace {
 
 std::string ProductPath() { return ExeDirectory() + "QorinSPY.exe"; }
@@ -82,6 +84,7 @@ public:
     ActivationContext& operator=(const ActivationContext&) = delete;
     bool Made() const { return context_ != INVALID_HANDLE_VALUE; }
     DWORD Error() const { return error_; }
+    bool Activate(ULONG_PTR* cookie) const { return ActivateActCtx(context_, cookie) != FALSE; }
 
 private:
     HANDLE context_;
@@ -133,6 +136,8 @@ TEST(VersionInfo, StringFieldsReadBackInCodePage936) {
         {"ProductName", "QorinSPY"},
         {"FileDescription", "焦点窗口跟踪检测"},
         {"OriginalFilename", "QorinSPY.exe"},
+        {"CompanyName", "the QorinSPY authors"},
+        {"LegalCopyright", "Copyright (c) 2026 the QorinSPY authors. MIT License."},
     };
     std::vector<char> block = ReadVersionInfo(ProductPath());
     ASSERT_FALSE(block.empty());
@@ -147,7 +152,7 @@ TEST(VersionInfo, StringFieldsReadBackInCodePage936) {
     }
 }
 
-TEST(Manifest, OneManifestAsInvokerForWindows7To11WithoutDpiAwareness) {
+TEST(Manifest, OneManifestAsInvokerForWindows7To11PerMonitorDpiAwareWithCommonControls6) {
     ResourceModule module(ProductPath());
     ASSERT_NE(module.Get(), nullptr) << "cannot load QorinSPY.exe for its resources";
     int manifests = 0;
@@ -168,11 +173,38 @@ TEST(Manifest, OneManifestAsInvokerForWindows7To11WithoutDpiAwareness) {
         EXPECT_NE(manifest.find(std::string("<supportedOS Id=\"") + id + "\"/>"), std::string::npos)
             << "missing supportedOS " << id;
     }
-    EXPECT_EQ(manifest.find("<dpiAware"), std::string::npos) << "the system scales the window";
-    EXPECT_EQ(manifest.find("<dpiAwareness"), std::string::npos) << "the system scales the window";
+    // The program scales its own window: per-monitor v2 where there is one,
+    // per-monitor on 8.1 ("true/pm"), the system's DPI on 7 and 8.
+    const char* const kExpected[] = {
+        ">true/pm</dpiAware>",
+        ">PerMonitorV2, PerMonitor</dpiAwareness>",
+        "name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"",
+        "publicKeyToken=\"6595b64144ccf1df\"",
+    };
+    for (const char* text : kExpected) {
+        EXPECT_NE(manifest.find(text), std::string::npos) << "missing " << text;
+    }
+    EXPECT_EQ(manifest.find("gdiScaling"), std::string::npos) << "the program scales, not the system";
 }
 
 TEST(Manifest, TheLoaderAcceptsIt) {
     ActivationContext context(ProductPath());
     EXPECT_TRUE(context.Made()) << "an activation context from the manifest failed, error " << context.Error();
+}
+
+TEST(Manifest, ButtonsUnderItsContextAreCommonControls6) {
+    ActivationContext context(ProductPath());
+    ASSERT_TRUE(context.Made()) << "error " << context.Error();
+    ULONG_PTR cookie = 0;
+    ASSERT_TRUE(context.Activate(&cookie));
+    HWND button = CreateWindowExA(0, "BUTTON", "x", WS_POPUP | BS_PUSHBUTTON, 0, 0, 80, 24, nullptr, nullptr,
+                                  GetModuleHandleA(nullptr), nullptr);
+    DeactivateActCtx(0, cookie);
+    ASSERT_NE(button, nullptr);
+    // Only the version 6 button knows this message (version 5 answers 0).
+    SIZE ideal{};
+    EXPECT_TRUE(SendMessageA(button, BCM_GETIDEALSIZE, 0, reinterpret_cast<LPARAM>(&ideal)))
+        << "the button is not the common controls' version 6";
+    EXPECT_EQ(ClassName(button), "Button");
+    DestroyWindow(button);
 }
