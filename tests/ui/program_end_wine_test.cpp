@@ -54,7 +54,11 @@ TEST(FatalErrorOnAWorker, IsSeenAboveTheWindowStopsEveryOtherEndAndEndsWithMinus
     ASSERT_TRUE(program.Start());
     ASSERT_TRUE(program.WaitForWindow());
     TestWindow window("引起致命错误");
-    ASSERT_TRUE(window.Activate());
+    // Taking the foreground is what makes the tracker probe the window, and
+    // the fatal box may take the foreground at once: wait for the box, not
+    // for the window to keep the foreground.
+    ShowWindow(window.Handle(), SW_SHOW);
+    ASSERT_TRUE(SetForegroundWindow(window.Handle()));
 
     HWND box = nullptr;
     ASSERT_TRUE(WaitUntil([&] { return (box = FindMessageBox(program.Id(), "错误")) != nullptr; }, 10000))

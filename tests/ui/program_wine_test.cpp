@@ -235,6 +235,11 @@ TEST_F(ProgramTest, ClickingAndDraggingTheTitleBarMovesItWithoutTakingTheForegro
     ASSERT_TRUE(ClickAt(grab));
     EXPECT_FALSE(WaitUntil([&] { return GetForegroundWindow() != user.Handle(); }, 1000))
         << "a click on the title bar moved the foreground to " << HandleText(GetForegroundWindow());
+    // The click handled before the drag's press, and that press away from
+    // the click's place: a busy machine must not make the two a double-click.
+    ASSERT_TRUE(program.WaitForPostedMessagesHandled());
+    grab.x += GetSystemMetrics(SM_CXDOUBLECLK) + 2;
+    ASSERT_EQ(SendMessageA(program.Main(), WM_NCHITTEST, 0, MAKELPARAM(grab.x, grab.y)), HTCAPTION);
 
     const RECT before = WindowRectOf(program.Main());
     const POINT to{grab.x + 60, grab.y + 40};
@@ -247,7 +252,7 @@ TEST_F(ProgramTest, ClickingAndDraggingTheTitleBarMovesItWithoutTakingTheForegro
             const RECT now = WindowRectOf(program.Main());
             return now.left > before.left && now.top > before.top;
         },
-        3000))
+        10000))
         << "the window did not follow the drag: it is at " << WindowRectOf(program.Main()).left << ", "
         << WindowRectOf(program.Main()).top << ", was at " << before.left << ", " << before.top;
     EXPECT_FALSE(WaitUntil([&] { return GetForegroundWindow() != user.Handle(); }, 1000))
