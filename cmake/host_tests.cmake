@@ -1,9 +1,10 @@
 # Host tests: the logic against the fake platform (tests/fakes).
 include(GoogleTest)
 
-# An object library: the logic library calls into the fake (the fatal error,
-# the toolkit's captions), so the fake must be linked whole even into a test
-# that names none of it; from a static archive it would be dropped.
+# An object library: the logic library calls into the fake (the platform
+# seam, the toolkit's captions and waits), and the fake registers how a fatal
+# error ends a host test, so it must be linked whole even into a test that
+# names none of it; from a static archive it would be dropped.
 add_library(qorinspy_fake_platform OBJECT tests/fakes/fake_platform.cpp)
 target_link_libraries(qorinspy_fake_platform PUBLIC qorinspy_logic)
 target_include_directories(qorinspy_fake_platform PUBLIC tests)

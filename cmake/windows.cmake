@@ -1,9 +1,10 @@
 # The Windows build: the program, its test build, and the tests that run
 # under Wine (through the cross-compiling emulator).
 
-# The system side: routine binding, the Win32 platform and our toolkit. It
-# goes into the same archive as the logic, which calls back into it (captions,
-# the fatal box): one archive lets the linker resolve both directions.
+# The system side: routine binding, the Win32 platform and our toolkit, in
+# the same archive as the logic above them. Nothing below calls up: the
+# toolkit registers the fatal error box with the platform at its start, and
+# the window gives the presenter its labels.
 set(QORINSPY_SYSTEM_SOURCES
   src/platform/routine_binding.cpp
   src/platform/win32_api.cpp
@@ -26,6 +27,7 @@ set(QORINSPY_PROGRAM_SOURCES
   src/toolkit/entry.cpp
   src/ui/main_window.cpp
   src/ui/copy_info_command.cpp
+  src/ui/workers.cpp
   src/ui/program.cpp
   res/qorinspy.rc)
 

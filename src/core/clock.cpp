@@ -18,8 +18,6 @@ std::int64_t EpochMillisFromFileTime(std::int64_t fileTime) {
 
 std::int64_t EpochMillis() { return EpochMillisFromFileTime(platform::GetSystemTimeAsFileTime()); }
 
-void PacedWait(std::int32_t ms) { PaceTimer().Wait(ms); }
-
 PaceTimer::PaceTimer() : timer_(platform::CreateWaitableTimerA(nullptr, false, nullptr)) {}
 
 void PaceTimer::Wait(std::int32_t ms, platform::Handle wake) {

@@ -13,22 +13,19 @@ std::int64_t EpochMillis();
 // in double arithmetic with truncation toward zero at each integer step.
 std::int64_t EpochMillisFromFileTime(std::int64_t fileTime);
 
-// Blocks for ms milliseconds while dispatching the calling thread's messages
-// as they arrive; the deadline is fixed when the wait starts. WM_QUIT is left
-// in the queue. Makes its own timer for the one wait.
-void PacedWait(std::int32_t ms);
-
-// The same wait for a thread that waits again and again: one waitable timer
-// for the thread's whole loop, armed afresh for each wait, where every
-// PacedWait would make and close one (each a trip to the system's server).
+// The paced wait of a worker's loop: one waitable timer for the thread's
+// whole loop, armed afresh for each wait (making one per wait would cost a
+// trip to the system's server each time).
 class PaceTimer {
 public:
     PaceTimer();  // without a timer, each wait sleeps instead
     PaceTimer(const PaceTimer&) = delete;
     PaceTimer& operator=(const PaceTimer&) = delete;
 
-    // As PacedWait. With a wake event, the wait also ends as soon as that
-    // event is signalled.
+    // Blocks for ms milliseconds while dispatching the calling thread's
+    // messages as they arrive; the deadline is fixed when the wait starts.
+    // WM_QUIT is left in the queue. With a wake event, the wait also ends as
+    // soon as that event is signalled.
     void Wait(std::int32_t ms, platform::Handle wake = nullptr);
 
 private:

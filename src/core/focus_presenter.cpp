@@ -3,6 +3,12 @@
 #include "core/focus_data.h"
 #include "core/worker_loop.h"
 
+namespace {
+FocusValueLabels g_labels = {0, 0, 0, 0};  // 0: no label, each caption dropped
+}  // namespace
+
+void SetFocusLabels(const FocusValueLabels& labels) { g_labels = labels; }
+
 void FocusPresenterTurn() {
     // Every record waiting when the turn begins is shown, oldest first: with
     // the tracker woken by the system's events, changes can come far faster
@@ -11,10 +17,10 @@ void FocusPresenterTurn() {
     for (std::size_t waiting = PendingQueue->Count(); waiting > 0; --waiting) {
         const FocusRecord record = PendingQueue->First();  // stays queued while it is shown
 
-        SetLabelCaption(FocusLabels.handle, FormatHandle(record.handle).c_str());
-        SetLabelCaption(FocusLabels.className, record.className.c_str());
-        SetLabelCaption(FocusLabels.title, record.title.c_str());
-        SetLabelCaption(FocusLabels.programPath, record.programPath.c_str());
+        SetLabelCaption(g_labels.handle, FormatHandle(record.handle).c_str());
+        SetLabelCaption(g_labels.className, record.className.c_str());
+        SetLabelCaption(g_labels.title, record.title.c_str());
+        SetLabelCaption(g_labels.programPath, record.programPath.c_str());
 
         // A full log pushes its oldest line out in the same step: never more than 20.
         ActivityLog->AppendLine(FormatLogLine(record));

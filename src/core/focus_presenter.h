@@ -9,11 +9,12 @@ void FocusPresenter();      // the thread's body; loops until the program ends
 void FocusPresenterTurn();  // one turn, without the wait: the records waiting as it begins
 
 // The four value labels the presenter fills, in the order it fills them. The
-// presenter does not know the window: the window's layout provides them.
+// presenter does not know the window: the window gives them, once, before it
+// starts the workers.
 struct FocusValueLabels {
     ControlId handle;
     ControlId className;
     ControlId title;
     ControlId programPath;
 };
-extern const FocusValueLabels FocusLabels;
+void SetFocusLabels(const FocusValueLabels& labels);

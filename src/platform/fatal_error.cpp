@@ -1,6 +1,19 @@
 #include "platform/fatal_error.h"
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
+
+namespace {
+std::atomic<FatalErrorHandler> g_handler{nullptr};
+}  // namespace
+
+void SetFatalErrorHandler(FatalErrorHandler handler) { g_handler.store(handler); }
+
+void FatalRuntimeErrorNumbered(int number, const char* message) {
+    if (FatalErrorHandler handler = g_handler.load()) handler(number, message);
+    std::_Exit(-1);  // no handler, or one that came back: nothing can be shown
+}
 
 void FormatOutOfMemoryMessage(char* buffer, std::size_t capacity, std::size_t bytes) {
     std::snprintf(buffer, capacity, "分配 %llu 字节内存失败!", static_cast<unsigned long long>(bytes));

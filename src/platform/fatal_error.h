@@ -1,13 +1,17 @@
-// Fatal runtime errors, callable from every layer and every thread. Declared
-// here, at the bottom, and provided by the toolkit, which shows the box (no
-// owner, caption "错误", OK and the stop icon) and ends the process with -1
-// without running the exit routines. The host tests link a fake of it.
+// Fatal runtime errors, callable from every layer and every thread. What is
+// shown and how the program ends is the handler's, registered once at
+// start-up by the layer that can show it (the toolkit: the box without owner,
+// caption "错误", OK and the stop icon, then the end with -1 without the exit
+// routines). Without a handler the process ends with -1 at once.
 #pragma once
 
 #include <cstddef>
 
-// Shows the box and ends the program; number < 0 means the error has none.
-// Provided by the toolkit on Windows and by a fake in host tests.
+// Shows the error and ends the program; must not return. number < 0: none.
+using FatalErrorHandler = void (*)(int number, const char* message);
+void SetFatalErrorHandler(FatalErrorHandler handler);
+
+// Hands the error to the handler; number < 0 means the error has none.
 [[noreturn]] void FatalRuntimeErrorNumbered(int number, const char* message);
 
 [[noreturn]] void FatalRuntimeError(const char* message);  // without a number

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-constexpr const char* kFatalErrorCaption = "错误";
+constexpr const char* kFatalErrorTitle = "错误";
 
 // "运行时出错!" CR LF CR LF, then "错误代码：" number CR LF CR LF when there is a
 // number (number < 0: none), then "错误信息：" message CR LF when there is a

@@ -118,7 +118,7 @@ void EndProgram(int exitCode) {
     }
 }
 
-void FatalRuntimeErrorNumbered(int number, const char* message) {
+void toolkit_internal::ShowFatalErrorAndEnd(int number, const char* message) {
     static std::atomic<DWORD> boxThread{0};
     if (!ClaimEnd(kFatalEnd, -1)) {
         // The box itself failed: nothing more can be shown.
@@ -136,7 +136,7 @@ void FatalRuntimeErrorNumbered(int number, const char* message) {
     // Topmost, or the program's own topmost window hides it. System-modal is
     // what makes a box without owner topmost everywhere (Wine ignores
     // MB_TOPMOST there); without an owner it blocks nothing more.
-    win32::MessageBoxA(nullptr, text, kFatalErrorCaption, MB_OK | MB_ICONHAND | MB_SYSTEMMODAL);
+    win32::MessageBoxA(nullptr, text, kFatalErrorTitle, MB_OK | MB_ICONHAND | MB_SYSTEMMODAL);
     // Ended here, whatever other threads hold: the UI thread may be the one
     // that can no longer go on.
     TerminateNow(-1);

@@ -4,6 +4,9 @@
 // routines and ends the program. Portable types only, so that the host build
 // can fake the few operations the workers call.
 //
+// Words: a label's text is its caption (SetLabelCaption); the window's title
+// stands in its title bar; a message box has a title and a text.
+//
 // Anything on the desktop can find our windows and post or send them any
 // message. No message carries a pointer or an order: what other threads hand
 // to the UI thread waits inside the toolkit, and a message only says "look".
@@ -25,7 +28,7 @@ struct ControlLayout {
 
 struct WindowLayout {
     const char* className;
-    const char* caption;
+    const char* title;     // in the title bar
     int width, height;      // outer size, frame included; centred on the primary screen
     std::uint32_t style;    // native style at creation
     const char* iconGroup;  // icon group resource of the executable
@@ -75,7 +78,7 @@ std::uintptr_t NativeWindowHandle();  // HWND of the loaded window; 0 = none
 // foreground goes on to handBackTo() (the last window of another program
 // that held it), if that one is still visible, enabled and not minimised;
 // otherwise it stays where the system put it.
-int ShowModalBox(std::uintptr_t owner, const char* text, const char* caption, std::uint32_t style,
+int ShowModalBox(std::uintptr_t owner, const char* text, const char* title, std::uint32_t style,
                  std::uintptr_t (*handBackTo)());
 
 void RegisterExitRoutine(void (*routine)());

@@ -37,5 +37,8 @@ void ApplyCaptionsLeftWaiting();
 // The end (program_end.cpp).
 bool EndUnderway();  // an end has been claimed: the toolkit raises no more events
 void CarryOutRequestedEnd();
+// The fatal error handler, registered by InitialiseToolkit: the box on the
+// failing thread, then the end with -1. Never returns.
+[[noreturn]] void ShowFatalErrorAndEnd(int number, const char* message);
 
 }  // namespace toolkit_internal

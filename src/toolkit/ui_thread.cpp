@@ -55,6 +55,7 @@ void OnMainWindowGone() {
 }  // namespace toolkit_internal
 
 void InitialiseToolkit() {
+    SetFatalErrorHandler(toolkit_internal::ShowFatalErrorAndEnd);  // first: binding a routine may fail
     g_uiThreadId = ::GetCurrentThreadId();
     g_instance = win32::GetModuleHandleA(nullptr);
     WNDCLASSEXA windowClass{};

@@ -27,7 +27,7 @@ struct LoadedControl {
 
 // A drag of the window by its title bar, done here rather than by the
 // system's move loop, which activates the window it moves.
-struct CaptionDrag {
+struct TitleBarDrag {
     bool active = false;
     POINT grabbedAt{};      // cursor, screen coordinates
     POINT windowAtGrab{};   // the window's top left then
@@ -39,7 +39,7 @@ LoadedControl g_controls[kMaxControls];
 int g_controlCount = 0;
 bool g_closing = false;       // our own close destroys the window
 bool g_handlingClick = false;  // a clicked handler runs (its boxes dispatch messages)
-CaptionDrag g_drag;
+TitleBarDrag g_drag;
 
 LoadedControl* ControlByWindow(HWND window) {
     for (int i = 0; i < g_controlCount; ++i) {
@@ -176,7 +176,7 @@ POINT MessageCursor() {
     return {static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position))};
 }
 
-void StartCaptionDrag(HWND window) {
+void StartTitleBarDrag(HWND window) {
     // Only a press of the left button that is really down: another program
     // can post the press, and the window would then stick to the cursor.
     if (win32::GetKeyState(VK_LBUTTON) >= 0) return;
@@ -188,7 +188,7 @@ void StartCaptionDrag(HWND window) {
     win32::SetCapture(window);
 }
 
-void FollowCaptionDrag(HWND window) {
+void FollowTitleBarDrag(HWND window) {
     const POINT cursor = MessageCursor();
     win32::SetWindowPos(window, nullptr, g_drag.windowAtGrab.x + cursor.x - g_drag.grabbedAt.x,
                         g_drag.windowAtGrab.y + cursor.y - g_drag.grabbedAt.y, 0, 0,
@@ -197,14 +197,14 @@ void FollowCaptionDrag(HWND window) {
 
 // The window changed its size under a drag (another DPI): the cursor keeps
 // the same place on the title bar, in the window's new pixels.
-void ScaleCaptionDragGrip(int fromDpi, int toDpi) {
+void ScaleTitleBarDragGrip(int fromDpi, int toDpi) {
     if (!g_drag.active || fromDpi <= 0) return;
     const int offsetX = (g_drag.grabbedAt.x - g_drag.windowAtGrab.x) * toDpi / fromDpi;
     const int offsetY = (g_drag.grabbedAt.y - g_drag.windowAtGrab.y) * toDpi / fromDpi;
     g_drag.windowAtGrab = {g_drag.grabbedAt.x - offsetX, g_drag.grabbedAt.y - offsetY};
 }
 
-void EndCaptionDrag() {
+void EndTitleBarDrag() {
     if (!g_drag.active) return;
     g_drag.active = false;
     win32::ReleaseCapture();
@@ -220,7 +220,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         return MA_NOACTIVATE;
     case WM_NCLBUTTONDOWN:
         if (wParam != HTCAPTION) break;
-        StartCaptionDrag(window);
+        StartTitleBarDrag(window);
         return 0;
     case WM_NCLBUTTONDBLCLK:
         if (wParam == HTCAPTION) return 0;  // no maximise box: nothing to toggle
@@ -228,16 +228,16 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_MOUSEMOVE:
         if (!g_drag.active) break;
         if ((wParam & MK_LBUTTON) == 0) {
-            EndCaptionDrag();  // released where we did not see it, or never pressed
+            EndTitleBarDrag();  // released where we did not see it, or never pressed
             return 0;
         }
-        FollowCaptionDrag(window);
+        FollowTitleBarDrag(window);
         return 0;
     case WM_LBUTTONUP:
     case WM_NCLBUTTONUP:
         if (!g_drag.active) break;
-        FollowCaptionDrag(window);  // the last move may come with the release only
-        EndCaptionDrag();
+        FollowTitleBarDrag(window);  // the last move may come with the release only
+        EndTitleBarDrag();
         return 0;
     case WM_CAPTURECHANGED:
         g_drag.active = false;
@@ -350,7 +350,7 @@ void ApplyDpi(HWND window, int announcedDpi) {
     // can be had, and the message's rectangle (a pointer) is not read.
     const int dpi = WindowDpi(window, announcedDpi);
     if (dpi == g_dpi || dpi < kLayoutDpi / 2 || dpi > kLayoutDpi * 8 || g_layout == nullptr) return;
-    ScaleCaptionDragGrip(g_dpi, dpi);
+    ScaleTitleBarDragGrip(g_dpi, dpi);
     g_dpi = dpi;
     RECT outer;
     win32::GetWindowRect(window, &outer);
@@ -405,9 +405,9 @@ bool HandleWindowKey(const MSG& message) {
 
 std::uintptr_t NativeWindowHandle() { return reinterpret_cast<std::uintptr_t>(g_mainWindow); }
 
-int ShowModalBox(std::uintptr_t owner, const char* text, const char* caption, std::uint32_t style,
+int ShowModalBox(std::uintptr_t owner, const char* text, const char* title, std::uint32_t style,
                  std::uintptr_t (*handBackTo)()) {
-    const int answer = win32::MessageBoxA(reinterpret_cast<HWND>(owner), text, caption, style);
+    const int answer = win32::MessageBoxA(reinterpret_cast<HWND>(owner), text, title, style);
     // Closing a box hands the activation to its owner, our window, which
     // must not keep it. Only then: when the user has meanwhile put another
     // window in front, it stays there.
@@ -436,7 +436,7 @@ void LoadWindow(const WindowLayout& layout) {
     g_dpi = g_systemDpi;
     int width = Scaled(layout.width);
     int height = Scaled(layout.height);
-    g_mainWindow = win32::CreateWindowExA(0, layout.className, layout.caption, layout.style,
+    g_mainWindow = win32::CreateWindowExA(0, layout.className, layout.title, layout.style,
                                           (win32::GetSystemMetrics(SM_CXSCREEN) - width) / 2,
                                           (win32::GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height,
                                           nullptr, nullptr, toolkit_internal::Instance(), nullptr);

@@ -6,38 +6,26 @@
 #include "support/test_hooks.h"
 #include "toolkit/toolkit.h"
 #include "ui/join_lines.h"
-#include "ui/main_window.h"
+#include "ui/workers.h"
 
 namespace {
 
 const char* const kLineSeparator = "\r\n";
-const char* const kConfirmationCaption = "复制完成";
+const char* const kConfirmationTitle = "复制完成";
 const char* const kConfirmationText = "信息已保存到剪贴板，请粘贴发给相关技术人员。";
-const char* const kErrorCaption = "错误";
+const char* const kErrorTitle = "错误";
 const char* const kClipboardFailedText =
     "无法写入剪贴板，信息未复制。请关闭占用剪贴板的程序后再次点击“复制信息”。";
 
-void ReleaseOnce(WorkerThread& worker) {
-    if (worker.closed || worker.handle == nullptr) return;
-    worker.closed = ReleaseThreadHandle(worker.handle);
-}
-
 }  // namespace
 
-bool ReleaseThreadHandle(HANDLE thread) {
-    DWORD exitCode = 0;
-    if (!win32::GetExitCodeThread(thread, &exitCode)) return false;
-    return win32::CloseHandle(thread) != FALSE;
-}
-
-int ShowMessage(const char* text, UINT style, const char* caption, HWND owner) {
-    return ShowModalBox(reinterpret_cast<std::uintptr_t>(owner), text, caption, style | MB_TOPMOST,
+int ShowMessage(const char* text, UINT style, const char* title, HWND owner) {
+    return ShowModalBox(reinterpret_cast<std::uintptr_t>(owner), text, title, style | MB_TOPMOST,
                         LastForeignForeground) - 1;
 }
 
 void CopyInfoCommand() {
-    ReleaseOnce(TrackerThread);  // the workers go on running
-    ReleaseOnce(PresenterThread);
+    ReleaseWorkerHandles();  // the workers go on running
 
     TestJoinBeginning();
     const Text text = JoinLines(*ActivityLog, kLineSeparator);
@@ -45,9 +33,9 @@ void CopyInfoCommand() {
     if (!PutTextOnClipboard(text.c_str())) {
         // Saying "saved" here would lose the evidence: say it failed and keep
         // the history for another press.
-        ShowMessage(kClipboardFailedText, MB_OK | MB_ICONHAND, kErrorCaption, owner);
+        ShowMessage(kClipboardFailedText, MB_OK | MB_ICONHAND, kErrorTitle, owner);
         return;
     }
-    ShowMessage(kConfirmationText, MB_OK, kConfirmationCaption, owner);
+    ShowMessage(kConfirmationText, MB_OK, kConfirmationTitle, owner);
     EndProgram(0);
 }

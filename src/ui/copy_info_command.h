@@ -8,12 +8,8 @@
 
 void CopyInfoCommand();
 
-// Closes a thread handle when the thread's exit code can be read; does not
-// stop or wait for the thread. True when both calls succeed.
-bool ReleaseThreadHandle(HANDLE thread);
-
 // A modal box with MB_TOPMOST always added; the button's identifier - 1
 // (0 for OK), or -1 when no box could be shown. When the box hands the
 // foreground to the program's own window, it goes back to the last window of
 // another program that held it.
-int ShowMessage(const char* text, UINT style, const char* caption, HWND owner);
+int ShowMessage(const char* text, UINT style, const char* title, HWND owner);

@@ -2,12 +2,10 @@
 
 #include <cstdint>
 
-#include "core/focus_presenter.h"
-#include "core/focus_tracker.h"
 #include "platform/win32_api.h"
-#include "support/test_hooks.h"
 #include "ui/copy_info_command.h"
 #include "ui/main_window_controls.h"
+#include "ui/workers.h"
 
 namespace {
 
@@ -30,20 +28,6 @@ void MainWindowClicked(ControlId control) {
     if (control == 按钮1) CopyInfoCommand();
 }
 
-DWORD WINAPI TrackerThreadBody(void*) {
-    TestHoldWorkerStart(1);
-    FocusTracker();
-    TestWorkerBodyDone(1);
-    return 0;
-}
-
-DWORD WINAPI PresenterThreadBody(void*) {
-    TestHoldWorkerStart(2);
-    FocusPresenter();
-    TestWorkerBodyDone(2);
-    return 0;
-}
-
 }  // namespace
 
 const WindowLayout MainWindow = {
@@ -59,28 +43,6 @@ const WindowLayout MainWindow = {
     MainWindowClicked,
 };
 
-const FocusValueLabels FocusLabels = {标签_句柄, 标签_类名, 标签_名称, 标签_路径};
-
-WorkerThread TrackerThread;
-WorkerThread PresenterThread;
-
-bool StartWorker(LPTHREAD_START_ROUTINE routine, void* parameter, HANDLE& handle, bool keep,
-                 bool suspended, SIZE_T stackSize) {
-    static int ordinal = 0;
-    handle = nullptr;
-    DWORD threadId = 0;
-    HANDLE created = TestFailsThreadCreation(++ordinal)
-                         ? nullptr
-                         : win32::CreateThread(nullptr, stackSize, routine, parameter,
-                                               suspended ? CREATE_SUSPENDED : 0, &threadId);
-    if (static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(created)) <= 0) return false;
-    if (keep) {
-        handle = created;
-    } else {
-        win32::CloseHandle(created);
-    }
-    return true;
-}
 
 void MainWindowCreated() {
     HWND window = reinterpret_cast<HWND>(NativeWindowHandle());
@@ -90,10 +52,5 @@ void MainWindowCreated() {
     const LONG extendedStyle = win32::GetWindowLongA(window, GWL_EXSTYLE);
     win32::SetWindowLongA(window, GWL_EXSTYLE, extendedStyle | WS_EX_NOACTIVATE | WS_EX_APPWINDOW);
 
-    if (StartWorker(TrackerThreadBody, nullptr, TrackerThread.handle, true, false, 0)) {
-        TestTrace("tracker-started");
-    }
-    if (StartWorker(PresenterThreadBody, nullptr, PresenterThread.handle, true, false, 0)) {
-        TestTrace("presenter-started");
-    }
+    StartWorkers({标签_句柄, 标签_类名, 标签_名称, 标签_路径});
 }

@@ -1,16 +1,12 @@
 // Start-up and shut-down: the shared objects, the exit routine, the window
 // and the message loop, in that order.
 #include "core/focus_data.h"
-#include "core/worker_loop.h"
 #include "support/test_hooks.h"
 #include "toolkit/toolkit.h"
 #include "ui/main_window.h"
+#include "ui/workers.h"
 
 namespace {
-
-// How long the end waits for both workers to leave their loops: a turn and a
-// 50 ms wait take far less, unless the machine stalls.
-constexpr int kWorkerRestBoundMs = 2000;
 
 void ExitRoutine() {
     TestTrace("exit-routine");
@@ -19,7 +15,7 @@ void ExitRoutine() {
     if (PendingQueue->Count() > 0) TestTrace("records-pending");  // made, never shown
 #endif
     TestWorkerEndDuringExitRoutine(EndProgram);
-    if (StopWorkers(kWorkerRestBoundMs)) {
+    if (BringWorkersToRest()) {
         ReleaseFocusData();
         TestTrace("released");
         TestLetHeldWorkerRun();

@@ -64,7 +64,7 @@ TEST_F(ClockTest, EpochMillisReadsTheSystemFileTime) {
 TEST_F(ClockTest, PacedWaitArmsOneRelativeTimerAndDispatchesUntilItFires) {
     Fake().waitResults = {1, 1, 0};  // two message wake-ups, then the timer
 
-    PacedWait(50);
+    PaceTimer().Wait(50);
 
     EXPECT_EQ(Fake().timersCreated, 1);
     EXPECT_EQ(Fake().dueTimes, (std::vector<std::int64_t>{-500000}));
@@ -88,7 +88,7 @@ TEST_F(ClockTest, PacedWaitSleepsWhenItHasNoWorkingTimer) {
         Fake().timerCreationFails = c.creationFails;
         Fake().timerArmingFails = c.armingFails;
 
-        PacedWait(50);
+        PaceTimer().Wait(50);
 
         EXPECT_EQ(Fake().sleeps, (std::vector<std::uint32_t>{50}));
         EXPECT_EQ(Fake().waitsOnUnarmedTimer, 0);
@@ -101,7 +101,7 @@ TEST_F(ClockTest, PacedWaitSleepsWhenItHasNoWorkingTimer) {
 TEST_F(ClockTest, PacedWaitSleepsOnceWhenTheWaitFails) {
     Fake().waitResults = {1, 0xFFFFFFFFu, 1, 1};  // the results after the failure must not be asked for
 
-    PacedWait(50);
+    PaceTimer().Wait(50);
 
     EXPECT_EQ(Fake().waits, 2);
     EXPECT_EQ(Fake().dispatches, 1);

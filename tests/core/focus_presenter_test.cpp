@@ -16,6 +16,8 @@ namespace {
 
 using CaptionWrites = std::vector<std::pair<ControlId, std::string>>;
 
+const FocusValueLabels FocusLabels = {2, 4, 6, 8};  // as a window would give them
+
 // Record n: every field says n, so a line or caption shows which record it came from.
 FocusRecord NumberedRecord(int n) {
     const std::string digits = std::to_string(n);
@@ -67,6 +69,7 @@ protected:
     void SetUp() override {
         ResetFake();
         CreateFocusData();
+        SetFocusLabels(FocusLabels);
     }
     void TearDown() override { ReleaseFocusData(); }
 };

@@ -24,7 +24,7 @@ LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-// Runs PacedWait(ms) on a thread of its own, with a window of that thread to
+// Runs a paced wait of ms on a thread of its own, with a window of that thread to
 // post to. The test posts once the thread is inside the wait.
 struct WaitingThread {
     explicit WaitingThread(int ms) : waitMs(ms) {}
@@ -43,7 +43,7 @@ struct WaitingThread {
         cpuAtStart = ThreadCpuTime(GetCurrentThread());
         startedMs = NowMs();
         ready = true;
-        PacedWait(waitMs);
+        PaceTimer().Wait(waitMs);
         endedMs = NowMs();
         cpuAtEnd = ThreadCpuTime(GetCurrentThread());  // read here: a thread that has ended reads 0
         quitStillQueued = PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE) != FALSE;
@@ -68,7 +68,7 @@ struct WaitingThread {
 TEST(PacedWait, ReturnsNoEarlierThanTheRequestedTime) {
     for (int i = 0; i < 5; ++i) {
         const double start = NowMs();
-        PacedWait(50);
+        PaceTimer().Wait(50);
         const double elapsed = NowMs() - start;
         EXPECT_GE(elapsed, 50.0) << "turn " << i;
     }

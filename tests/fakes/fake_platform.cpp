@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "core/focus_presenter.h"
+#include "platform/fatal_error.h"
 #include "toolkit/fatal_error_box.h"
 
 namespace {
@@ -207,15 +208,16 @@ bool WaitServingSentMessages(bool (*done)(), int boundMs) {
     }
 }
 
-// The window's layout provides these in the program.
-const FocusValueLabels FocusLabels = {2, 4, 6, 8};
 
+namespace {
 // A fatal error in a host test ends the process the way the real one does,
 // with -1, after saying what the box would have said; death tests read it.
-void FatalRuntimeErrorNumbered(int number, const char* message) {
+[[noreturn]] void PrintFatalErrorAndEnd(int number, const char* message) {
     char text[2048];
     FormatFatalErrorText(text, sizeof text, number, message);
     std::fputs(text, stderr);
     std::fflush(stderr);
     std::_Exit(255);
 }
+const bool g_fatalErrorsPrinted = (SetFatalErrorHandler(PrintFatalErrorAndEnd), true);
+}  // namespace

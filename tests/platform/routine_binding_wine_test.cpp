@@ -6,11 +6,13 @@
 
 #include "platform/routine_binding.h"
 #include "platform/win32_api.h"
+#include "toolkit/toolkit.h"
 #include "wine_test_support.h"
 
 namespace {
 
 int BindUnknownRoutine() {
+    InitialiseToolkit();  // the toolkit shows fatal errors
     static Routine<void WINAPI()> missing{"kernel32.dll", "QorinNoSuchRoutine"};
     missing();
     return 0;  // not reached: the fatal error ends the process
@@ -18,6 +20,7 @@ int BindUnknownRoutine() {
 const ChildRegistration unknownRoutine("unknown-routine", BindUnknownRoutine);
 
 int BindUnknownLibrary() {
+    InitialiseToolkit();
     static Routine<void WINAPI()> missing{"qorin_no_such_library.dll", "Anything"};
     missing();
     return 0;
