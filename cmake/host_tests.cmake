@@ -27,3 +27,7 @@ qorinspy_host_test(fatal_error_box_test tests/toolkit/fatal_error_box_test.cpp)
 
 # The layers only point down: ui -> core -> toolkit -> support -> platform.
 add_test(NAME include_layers COMMAND bash ${CMAKE_SOURCE_DIR}/tests/layers/check_layers.sh ${CMAKE_SOURCE_DIR}/src)
+file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/layer_objects.txt
+  CONTENT "$<JOIN:$<TARGET_OBJECTS:qorinspy_logic>,\n>\n")
+add_test(NAME link_layers COMMAND bash ${CMAKE_SOURCE_DIR}/tests/layers/check_link.sh ${CMAKE_NM}
+  ${CMAKE_BINARY_DIR}/layer_objects.txt)

@@ -24,7 +24,7 @@ target_compile_definitions(qorinspy_logic_test PUBLIC QORINSPY_TEST_BUILD)
 target_link_libraries(qorinspy_logic_test PUBLIC Threads::Threads)
 
 set(QORINSPY_PROGRAM_SOURCES
-  src/toolkit/entry.cpp
+  src/ui/entry.cpp
   src/ui/main_window.cpp
   src/ui/copy_info_command.cpp
   src/ui/workers.cpp
@@ -91,3 +91,12 @@ endif()
 
 # The benchmark (scripts/bench.sh), built only on its own command.
 include(bench/bench.cmake)
+
+# The layers also hold at link time: no object needs a symbol that only a
+# higher layer defines (tests/layers/check_link.sh).
+if(QORINSPY_TESTS)
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/layer_objects.txt
+    CONTENT "$<JOIN:$<TARGET_OBJECTS:qorinspy_logic>,\n>\n$<JOIN:$<TARGET_OBJECTS:QorinSPY>,\n>\n")
+  add_test(NAME link_layers COMMAND bash ${CMAKE_SOURCE_DIR}/tests/layers/check_link.sh ${CMAKE_NM}
+    ${CMAKE_BINARY_DIR}/layer_objects.txt)
+endif()

@@ -94,9 +94,6 @@ void RegisterExitRoutine(void (*routine)());
 // system libraries then stay loaded until the process itself ends.
 void KeepPlatformBindingsToProcessEnd();
 
-// The program's start-up routine, run by the toolkit on the UI thread.
-int ProgramMain();
-
 // Puts text on the clipboard as CF_TEXT, with its locale (CF_LOCALE) and its
 // Unicode form (CF_UNICODETEXT) after it, opened with the toolkit's window.
 // A clipboard held by another program is asked again for about a second.

@@ -1,5 +1,7 @@
 // Start-up and shut-down: the shared objects, the exit routine, the window
 // and the message loop, in that order.
+#include "ui/program.h"
+
 #include "core/focus_data.h"
 #include "support/test_hooks.h"
 #include "toolkit/toolkit.h"
