@@ -123,12 +123,12 @@ TEST_F(ClockTest, APaceTimerIsMadeOnceArmedForEachWaitAndClosedAtTheEnd) {
 // The presenter's wait: a signalled wake event (result 1) ends it early,
 // without waiting for the timer; messages before it are still dispatched.
 TEST_F(ClockTest, AWakeEventEndsThePaceTimersWaitEarly) {
-    int wake = 0;  // stands for the event's handle
+    platform::OwnedHandle wake(platform::CreateEventA(nullptr, false, false, nullptr));
     // A message (index 2 with two handles), then the event (index 1).
     Fake().waitResults = {platform::kWaitObject0 + 2, platform::kWaitObject0 + 1, platform::kWaitObject0};
     {
         PaceTimer pace;
-        pace.Wait(50, &wake);
+        pace.Wait(50, wake.get());
     }
     EXPECT_EQ(Fake().waits, 2) << "the event ends the wait";
     EXPECT_EQ(Fake().dispatches, 1);
