@@ -89,7 +89,7 @@ check "exe in the zip is the built one" bash -c 'unzip -p "$1" QorinSPY.exe | cm
 # whole 2 s) and in the Unix time field.
 times_are_commit_time() {
   local epoch listing dos unix
-  epoch=$(git log -1 --format=%ct)
+  epoch=$(git -C "$src" log -1 --format=%ct)  # the commit that was built
   dos=$(LC_ALL=C date -u -d "@$((epoch - epoch % 2))" '+%Y %b %-d %H:%M:%S')
   unix=$(LC_ALL=C date -u -d "@$epoch" '+%Y %b %-d %H:%M:%S')
   listing=$(LC_ALL=C TZ=UTC unzip -Z -v "$zip")
