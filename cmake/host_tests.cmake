@@ -31,3 +31,5 @@ file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/layer_objects.txt
   CONTENT "$<JOIN:$<TARGET_OBJECTS:qorinspy_logic>,\n>\n")
 add_test(NAME link_layers COMMAND bash ${CMAKE_SOURCE_DIR}/tests/layers/check_link.sh ${CMAKE_NM}
   ${CMAKE_BINARY_DIR}/layer_objects.txt)
+qorinspy_host_test(end_claim_test tests/toolkit/end_claim_test.cpp)
+qorinspy_host_test(caption_slots_test tests/toolkit/caption_slots_test.cpp)

@@ -9,11 +9,13 @@ set(QORINSPY_SYSTEM_SOURCES
   src/platform/routine_binding.cpp
   src/platform/win32_api.cpp
   src/platform/desktop_platform_win32.cpp
-  src/toolkit/ui_thread.cpp
-  src/toolkit/label_captions.cpp
-  src/toolkit/program_end.cpp
+  src/toolkit/title_bar_drag.cpp
   src/toolkit/window_builder.cpp
-  src/toolkit/clipboard.cpp)
+  src/toolkit/modal_box.cpp
+  src/toolkit/ui_thread.cpp
+  src/toolkit/clipboard.cpp
+  src/toolkit/program_end.cpp
+  src/toolkit/toolkit_start.cpp)
 target_sources(qorinspy_logic PRIVATE ${QORINSPY_SYSTEM_SOURCES})
 
 # The same library with the test build's observation points (test_hooks.h).

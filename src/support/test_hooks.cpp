@@ -5,7 +5,7 @@
 //   QORINSPY_TEST_FAIL_HIDDEN_WINDOW=1   the toolkit's hidden window cannot be made
 //   QORINSPY_TEST_FAIL_THREAD=n          the n-th worker thread cannot be created
 //   QORINSPY_TEST_FAIL_LOG_LINE=1        the log line's copy fails once the join has begun
-//   QORINSPY_TEST_WORKER_END=exit-routine|after-loop
+//   QORINSPY_TEST_WORKER_END=exit-routine|after-loop|fatal-during-exit-routine
 //   QORINSPY_TEST_NO_FOCUS_HOOK=1        the tracker's focus-event hook cannot be set
 //   QORINSPY_TEST_LATE_WORKER=n          the n-th worker starts only once the shared objects are released
 #include "support/test_hooks.h"
@@ -17,6 +17,7 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/fatal_error.h"
 #include "platform/win32_api.h"
 
 namespace {
@@ -97,6 +98,9 @@ void TestJoinBeginning() {
 
 void TestWorkerEndDuringExitRoutine(void (*endProgram)(int)) {
     if (EnvironmentIs("QORINSPY_TEST_WORKER_END", "exit-routine")) StartWorkerEnd(endProgram);
+    if (EnvironmentIs("QORINSPY_TEST_WORKER_END", "fatal-during-exit-routine")) {
+        StartWorkerEnd([](int) { FatalRuntimeError("测试：结束时的致命错误"); });
+    }
 }
 
 void TestWorkerEndAfterMessageLoop(void (*endProgram)(int)) {

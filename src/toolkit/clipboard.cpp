@@ -7,7 +7,8 @@
 #include <cstring>
 
 #include "platform/win32_api.h"
-#include "toolkit/toolkit_internal.h"
+#include "toolkit/toolkit.h"
+#include "toolkit/ui_thread.h"
 
 namespace {
 

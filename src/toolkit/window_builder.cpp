@@ -1,6 +1,6 @@
 // Builds the program's one window from its layout, with self-painting labels
-// and native buttons, keeps the labels' texts, and keeps the window out of
-// the activation: it is moved by its title bar without ever being activated.
+// and native buttons, keeps and paints the labels' texts, and keeps the
+// window out of the activation (its title-bar drag: title_bar_drag.cpp).
 // The layout is in pixels at 96 DPI; the window is laid out at the DPI of its
 // monitor (the manifest declares per-monitor awareness), again when it moves
 // to a monitor of another DPI. UI thread only.
@@ -8,7 +8,10 @@
 #include "platform/win32_api.h"
 #include "support/owned_memory.h"
 #include "support/test_hooks.h"
-#include "toolkit/toolkit_internal.h"
+#include "toolkit/caption_slots.h"
+#include "toolkit/end_claim.h"
+#include "toolkit/title_bar_drag.h"
+#include "toolkit/window_builder.h"
 
 namespace {
 
@@ -25,21 +28,14 @@ struct LoadedControl {
     Text caption;
 };
 
-// A drag of the window by its title bar, done here rather than by the
-// system's move loop, which activates the window it moves.
-struct TitleBarDrag {
-    bool active = false;
-    POINT grabbedAt{};      // cursor, screen coordinates
-    POINT windowAtGrab{};   // the window's top left then
-};
-
 const WindowLayout* g_layout = nullptr;
 HWND g_mainWindow = nullptr;
 LoadedControl g_controls[kMaxControls];
 int g_controlCount = 0;
 bool g_closing = false;       // our own close destroys the window
 bool g_handlingClick = false;  // a clicked handler runs (its boxes dispatch messages)
-TitleBarDrag g_drag;
+
+HINSTANCE Instance() { return win32::GetModuleHandleA(nullptr); }
 
 LoadedControl* ControlByWindow(HWND window) {
     for (int i = 0; i < g_controlCount; ++i) {
@@ -159,7 +155,7 @@ LRESULT CALLBACK LabelProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 // window (a box of ours disables it), while no end is under way and no other
 // click is being handled: the command runs once at a time.
 void RaiseClicked(HWND window, ControlId id, HWND source) {
-    if (toolkit_internal::EndUnderway() || g_handlingClick || !win32::IsWindowEnabled(window) ||
+    if (EndClaimed() || g_handlingClick || !win32::IsWindowEnabled(window) ||
         g_layout == nullptr || g_layout->clicked == nullptr) {
         return;
     }
@@ -168,46 +164,6 @@ void RaiseClicked(HWND window, ControlId id, HWND source) {
     g_handlingClick = true;
     g_layout->clicked(id);
     g_handlingClick = false;
-}
-
-// Where the cursor was when the message being handled was posted.
-POINT MessageCursor() {
-    const DWORD position = win32::GetMessagePos();
-    return {static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position))};
-}
-
-void StartTitleBarDrag(HWND window) {
-    // Only a press of the left button that is really down: another program
-    // can post the press, and the window would then stick to the cursor.
-    if (win32::GetKeyState(VK_LBUTTON) >= 0) return;
-    RECT outer;
-    if (!win32::GetWindowRect(window, &outer)) return;
-    g_drag.grabbedAt = MessageCursor();
-    g_drag.windowAtGrab = {outer.left, outer.top};
-    g_drag.active = true;
-    win32::SetCapture(window);
-}
-
-void FollowTitleBarDrag(HWND window) {
-    const POINT cursor = MessageCursor();
-    win32::SetWindowPos(window, nullptr, g_drag.windowAtGrab.x + cursor.x - g_drag.grabbedAt.x,
-                        g_drag.windowAtGrab.y + cursor.y - g_drag.grabbedAt.y, 0, 0,
-                        SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-// The window changed its size under a drag (another DPI): the cursor keeps
-// the same place on the title bar, in the window's new pixels.
-void ScaleTitleBarDragGrip(int fromDpi, int toDpi) {
-    if (!g_drag.active || fromDpi <= 0) return;
-    const int offsetX = (g_drag.grabbedAt.x - g_drag.windowAtGrab.x) * toDpi / fromDpi;
-    const int offsetY = (g_drag.grabbedAt.y - g_drag.windowAtGrab.y) * toDpi / fromDpi;
-    g_drag.windowAtGrab = {g_drag.grabbedAt.x - offsetX, g_drag.grabbedAt.y - offsetY};
-}
-
-void EndTitleBarDrag() {
-    if (!g_drag.active) return;
-    g_drag.active = false;
-    win32::ReleaseCapture();
 }
 
 void ApplyDpi(HWND window, int announcedDpi);
@@ -226,21 +182,16 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         if (wParam == HTCAPTION) return 0;  // no maximise box: nothing to toggle
         break;
     case WM_MOUSEMOVE:
-        if (!g_drag.active) break;
-        if ((wParam & MK_LBUTTON) == 0) {
-            EndTitleBarDrag();  // released where we did not see it, or never pressed
-            return 0;
-        }
-        FollowTitleBarDrag(window);
+        if (!TitleBarDragActive()) break;
+        FollowTitleBarDrag(window, wParam);
         return 0;
     case WM_LBUTTONUP:
     case WM_NCLBUTTONUP:
-        if (!g_drag.active) break;
-        FollowTitleBarDrag(window);  // the last move may come with the release only
-        EndTitleBarDrag();
+        if (!TitleBarDragActive()) break;
+        FinishTitleBarDrag(window);
         return 0;
     case WM_CAPTURECHANGED:
-        g_drag.active = false;
+        DropTitleBarDrag();
         return 0;
     case WM_DPICHANGED:
         ApplyDpi(window, LOWORD(wParam));
@@ -280,7 +231,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_CLOSE:
         // The user's close: never once the program ends, nor while a box of
         // ours has the window disabled (no user can reach it then).
-        if (toolkit_internal::EndUnderway() || !win32::IsWindowEnabled(window)) return 0;
+        if (EndClaimed() || !win32::IsWindowEnabled(window)) return 0;
         g_closing = true;
         win32::DestroyWindow(window);
         return 0;
@@ -288,7 +239,9 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         if (!g_closing) return 0;  // not ours: the window is not going away
         g_mainWindow = nullptr;
         g_controlCount = 0;
-        toolkit_internal::OnMainWindowGone();
+        // Wakes the message loop, which ends once it finds the window gone
+        // (a quit alone, which anyone can post, ends nothing).
+        win32::PostQuitMessage(0);
         return 0;
     default:
         break;
@@ -299,12 +252,12 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 bool RegisterClassOnce(const char* name, WNDPROC procedure, UINT style) {
     WNDCLASSEXA windowClass{};
     windowClass.cbSize = sizeof windowClass;
-    if (win32::GetClassInfoExA(toolkit_internal::Instance(), name, &windowClass)) return true;
+    if (win32::GetClassInfoExA(Instance(), name, &windowClass)) return true;
     windowClass = WNDCLASSEXA{};
     windowClass.cbSize = sizeof windowClass;
     windowClass.style = style;
     windowClass.lpfnWndProc = procedure;
-    windowClass.hInstance = toolkit_internal::Instance();
+    windowClass.hInstance = Instance();
     windowClass.hCursor = win32::LoadCursorA(nullptr, IDC_ARROW);
     windowClass.hbrBackground = static_cast<HBRUSH>(win32::GetStockObject(NULL_BRUSH));  // we paint
     windowClass.lpszClassName = name;
@@ -318,7 +271,7 @@ HWND CreateControl(const ControlLayout& control) {
         isButton ? control.style : kLabelStyle, Scaled(control.left), Scaled(control.top),
         Scaled(control.width), Scaled(control.height),
         g_mainWindow, reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.id)),
-        toolkit_internal::Instance(), nullptr);
+        Instance(), nullptr);
     if (window != nullptr) {
         win32::SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(GuiFont()), FALSE);
     }
@@ -334,7 +287,7 @@ void SetIcons(const char* iconGroup) {
     } sizes[] = {{ICON_BIG, SM_CXICON, SM_CYICON}, {ICON_SMALL, SM_CXSMICON, SM_CYSMICON}};
     for (int i = 0; i < 2; ++i) {
         const auto& size = sizes[i];
-        HANDLE icon = win32::LoadImageA(toolkit_internal::Instance(), iconGroup, IMAGE_ICON,
+        HANDLE icon = win32::LoadImageA(Instance(), iconGroup, IMAGE_ICON,
                                         win32::GetSystemMetrics(size.widthMetric) * g_dpi / g_systemDpi,
                                         win32::GetSystemMetrics(size.heightMetric) * g_dpi / g_systemDpi,
                                         LR_DEFAULTCOLOR);
@@ -393,6 +346,11 @@ void ApplyLabelCaption(ControlId id, const char* text) {
     }
 }
 
+void ApplyWaitingCaptions() {
+    if (EndClaimed()) return;  // left in their slots: nothing is shown any more
+    TakeWaitingCaptions(ApplyLabelCaption);
+}
+
 bool HandleWindowKey(const MSG& message) {
     if (message.message != WM_KEYDOWN || message.wParam != VK_ESCAPE || g_mainWindow == nullptr) return false;
     if (message.hwnd != g_mainWindow && !win32::IsChild(g_mainWindow, message.hwnd)) return false;
@@ -404,25 +362,6 @@ bool HandleWindowKey(const MSG& message) {
 }  // namespace toolkit_internal
 
 std::uintptr_t NativeWindowHandle() { return reinterpret_cast<std::uintptr_t>(g_mainWindow); }
-
-int ShowModalBox(std::uintptr_t owner, const char* text, const char* title, std::uint32_t style,
-                 std::uintptr_t (*handBackTo)()) {
-    const int answer = win32::MessageBoxA(reinterpret_cast<HWND>(owner), text, title, style);
-    // Closing a box hands the activation to its owner, our window, which
-    // must not keep it. Only then: when the user has meanwhile put another
-    // window in front, it stays there.
-    HWND now = win32::GetForegroundWindow();
-    DWORD nowProcess = 0;
-    if (now != nullptr) win32::GetWindowThreadProcessId(now, &nowProcess);
-    HWND target = handBackTo != nullptr ? reinterpret_cast<HWND>(handBackTo()) : nullptr;
-    if (now != nullptr && nowProcess == win32::GetCurrentProcessId() && target != nullptr &&
-        win32::IsWindow(target) && win32::IsWindowVisible(target) && win32::IsWindowEnabled(target) &&
-        !win32::IsIconic(target)) {
-        win32::SetForegroundWindow(target);
-    }
-    toolkit_internal::ApplyCaptionsLeftWaiting();  // whose notification the box's own loop may have missed
-    return answer;
-}
 
 void LoadWindow(const WindowLayout& layout) {
     g_layout = &layout;
@@ -439,7 +378,7 @@ void LoadWindow(const WindowLayout& layout) {
     g_mainWindow = win32::CreateWindowExA(0, layout.className, layout.title, layout.style,
                                           (win32::GetSystemMetrics(SM_CXSCREEN) - width) / 2,
                                           (win32::GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height,
-                                          nullptr, nullptr, toolkit_internal::Instance(), nullptr);
+                                          nullptr, nullptr, Instance(), nullptr);
     if (g_mainWindow == nullptr) LoadFailed();
 
     // The primary screen's DPI may have changed since the system's was set.
@@ -485,7 +424,7 @@ void LoadWindow(const WindowLayout& layout) {
     if (layout.created != nullptr) layout.created();
 
     // Not shown over the box of a fatal error that a worker already met.
-    if (toolkit_internal::EndUnderway()) return;
+    if (EndClaimed()) return;
     // Shown without activation: a window shown activating takes the
     // foreground at once, which is exactly what the program watches.
     win32::ShowWindow(g_mainWindow, SW_SHOWNA);

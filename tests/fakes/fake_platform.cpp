@@ -196,8 +196,6 @@ void SetLabelCaption(ControlId label, const char* text) {
 
 void DispatchPendingMessages() { ++g_fake.dispatches; }
 
-bool ProgramEnding() { return g_fake.programEnding; }
-
 // Real time, so that tests with real threads can wait on them.
 bool WaitServingSentMessages(bool (*done)(), int boundMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);

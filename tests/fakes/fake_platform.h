@@ -65,7 +65,6 @@ struct FakePlatform {
 
     // Focus events: the hook's callback while it is set.
     bool hookFails = false;
-    bool programEnding = false;
     void (*focusEventCallback)() = nullptr;
     int hooksSet = 0;
     int unhooks = 0;

@@ -42,15 +42,21 @@ void HoldFor(double ms) {
 }
 
 // Raises foreground and focus events that name a window which never holds
-// the foreground, from a thread of its own, as fast as it can, until stopped.
+// the foreground, from a thread of its own, as fast as it can, until stopped;
+// then a few more, slowly, as a storm dies down: the program drops its hook
+// in a flood and sets it again at its next turn, and Wine's threads learn of
+// hooks set again only as they receive messages (see LearnOfNewHooks).
 class SpuriousEventStorm {
 public:
     explicit SpuriousEventStorm(HWND named) : thread_([this, named] {
           LearnOfNewHooks();
           while (!stop_) {
-              NotifyWinEvent(EVENT_SYSTEM_FOREGROUND, named, OBJID_WINDOW, CHILDID_SELF);
-              NotifyWinEvent(EVENT_OBJECT_FOCUS, named, OBJID_WINDOW, CHILDID_SELF);
-              raised_ += 2;
+              Raise(named);
+          }
+          for (int i = 0; i < 20; ++i) {
+              Sleep(10);
+              LearnOfNewHooks();
+              Raise(named);
           }
       }) {}
     ~SpuriousEventStorm() { Stop(); }
@@ -61,6 +67,12 @@ public:
     }
 
 private:
+    void Raise(HWND named) {
+        NotifyWinEvent(EVENT_SYSTEM_FOREGROUND, named, OBJID_WINDOW, CHILDID_SELF);
+        NotifyWinEvent(EVENT_OBJECT_FOCUS, named, OBJID_WINDOW, CHILDID_SELF);
+        raised_ += 2;
+    }
+
     std::atomic<bool> stop_{false};
     std::atomic<long long> raised_{0};
     std::thread thread_;
@@ -80,6 +92,7 @@ protected:
     // back; before the next, waits until the program shows home again.
     void StealBriefly(const std::vector<std::unique_ptr<TestWindow>>& thieves) {
         for (const auto& thief : thieves) {
+            LearnOfNewHooks();
             ASSERT_TRUE(SetForegroundWindow(thief->Handle()));
             HoldFor(kBriefHoldMs);
             ASSERT_TRUE(SetForegroundWindow(home.Handle()));
@@ -226,7 +239,9 @@ TEST_F(FocusEventsTest, StormsLeaveItFollowingWithoutGrowthAndCopyingTheLastChan
     ASSERT_TRUE(counts[0].residentPrivateKiB.available && counts[0].workingSetKiB.available);
     EXPECT_LE(leastGrowth(&ProcessCounters::residentPrivateKiB), 4) << "KiB of resident private memory per storm";
     EXPECT_LE(leastGrowth(&ProcessCounters::workingSetKiB), 4) << "KiB of working set per storm";
-    if (counts[0].handles.available) EXPECT_LE(leastGrowth(&ProcessCounters::handles), 0) << "handles per storm";
+    if (counts[0].handles.available) {
+        EXPECT_LE(leastGrowth(&ProcessCounters::handles), 0) << "handles per storm";
+    }
 
     const std::vector<ClipboardLine> lines = CopyAndEnd();
     ASSERT_EQ(lines.size(), 20u) << "the last 20 changes seen";

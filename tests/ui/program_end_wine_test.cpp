@@ -117,20 +117,24 @@ TEST(FatalErrorOnAWorker, WhileTheCommandJoinsTheLogEndsWithMinusOneInTime) {
 
 // A second thread asks for the end with 77 while the close's end is already
 // running its exit routine, or after the message loop has ended but before
-// the close's end is asked for. The first end wins, and its exit routine runs
-// whole.
+// the close's end is asked for, or meets a fatal error while the close's end
+// runs. The first end wins, and its exit routine runs whole; the fatal error
+// that came second shows no box.
 TEST(TwoEndsAtOnce, TheFirstWinsAndItsCleanUpRunsWhole) {
     const struct {
         const char* when;
         DWORD expectedCode;
-    } cases[] = {{"exit-routine", 0u}, {"after-loop", 77u}};
+    } cases[] = {{"exit-routine", 0u}, {"after-loop", 77u}, {"fatal-during-exit-routine", 0u}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.when);
         ProgramUnderTest program;
         ASSERT_TRUE(program.Start(std::string("QORINSPY_TEST_WORKER_END=") + c.when));
         ASSERT_TRUE(program.WaitForWindow());
         PostMessageA(program.Main(), WM_CLOSE, 0, 0);
+        bool boxShown = false;  // a fatal error raised while the ordinary end runs shows nothing
+        ASSERT_TRUE(WaitUntil([&] { return (boxShown = boxShown || FindMessageBox(program.Id(), "错误")) || !program.Running(); }, 20000));
         ASSERT_TRUE(program.WaitForExit());
+        EXPECT_FALSE(boxShown);
         EXPECT_EQ(program.ExitCode(), c.expectedCode);
         EXPECT_EQ(program.TraceCount("exit-routine"), 1);
         EXPECT_EQ(program.TraceCount("released"), 1) << "the exit routine was cut short";

@@ -330,7 +330,9 @@ TEST_F(ProgramTest, TheSystemMenuAndItsCommandsLeaveTheForegroundWhereItWas) {
                     now.bottom == before.bottom)
             << "moved or sized to " << now.left << ", " << now.top << ", " << now.right << ", " << now.bottom;
         EXPECT_EQ(CaptureOf(program.UiThreadId()), nullptr);
-        if (GetForegroundWindow() != user.Handle()) ASSERT_TRUE(user.Activate());
+        if (GetForegroundWindow() != user.Handle()) {
+            ASSERT_TRUE(user.Activate());
+        }
     }
     PostMessageA(program.Main(), WM_SYSCOMMAND, SC_MINIMIZE, cursor);
     ASSERT_TRUE(WaitUntil([&] { return IsIconic(program.Main()) != FALSE; }, 5000)) << "not minimised";
