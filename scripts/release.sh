@@ -12,7 +12,6 @@ bash scripts/setup.sh release || exit 1
 out=${1:-$PWD/build/release}
 mkdir -p "$(dirname "$out")"
 out=$(cd "$(dirname "$out")" && pwd)/$(basename "$out")
-jobs=$(nproc 2>/dev/null || echo 2)
 
 if ! commit=$(git rev-parse --verify -q HEAD 2>/dev/null); then
   echo "release: not a git checkout with a commit" >&2
@@ -46,12 +45,12 @@ if ! git archive --format=tar "$commit" | tar -x -C "$out/source"; then
   echo "release: could not export commit $commit" >&2
   exit 1
 fi
-if ! { cmake -S "$out/source" -B "$out" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-w64-x86_64.cmake \
-         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQORINSPY_TESTS=OFF -DQORINSPY_COMMIT="$commit" -DQORINSPY_TOOLCHAIN="$toolchain" \
-         >"$out.configure.log" 2>&1 &&
-       cmake --build "$out" -j "$jobs" --target QorinSPY >"$out.build.log" 2>&1 &&
-       (cd "$out" && cpack) >"$out.package.log" 2>&1; }; then
-  echo "release: failed:"; tail -n 40 "$out.configure.log" "$out.build.log" "$out.package.log" 2>/dev/null
+# shellcheck source=scripts/windows-build.sh
+source scripts/windows-build.sh
+qs_build_windows "$out/source" "$out" QorinSPY -- -DQORINSPY_TESTS=OFF -DQORINSPY_COMMIT="$commit" \
+  -DQORINSPY_TOOLCHAIN="$toolchain" || { echo "release: failed"; exit 1; }
+if ! (cd "$out" && cpack) >"$out.package.log" 2>&1; then
+  echo "release: packing failed:"; tail -n 40 "$out.package.log"
   exit 1
 fi
 

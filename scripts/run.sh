@@ -18,15 +18,11 @@ finish() {
 trap finish EXIT
 trap 'exit 130' INT TERM
 
+# shellcheck source=scripts/windows-build.sh
+source scripts/windows-build.sh
 win=$QS_BUILD/win
 qs_ensure_prefix || exit 1
-if ! { cmake -S . -B "$win" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-w64-x86_64.cmake \
-         -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$win.configure.log" 2>&1 &&
-       cmake --build "$win" -j "$(nproc 2>/dev/null || echo 2)" --target QorinSPY wait_for_window \
-         >"$win.build.log" 2>&1; }; then
-  echo "build failed:"; tail -n 40 "$win.configure.log" "$win.build.log"
-  exit 1
-fi
+qs_build_windows . "$win" QorinSPY wait_for_window || exit 1
 
 headless=0
 if [ -z "${DISPLAY:-}" ]; then

@@ -82,11 +82,10 @@ export QS_BUILD=$build
 # shellcheck source=scripts/wine-env.sh
 source scripts/wine-env.sh
 trap qs_stop EXIT
+# shellcheck source=scripts/windows-build.sh
+source scripts/windows-build.sh
 win=$build/win
-if qs_ensure_prefix &&
-   cmake -S . -B "$win" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-w64-x86_64.cmake \
-     -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$win.configure.log" 2>&1 &&
-   cmake --build "$win" -j "$jobs" >"$win.build.log" 2>&1; then
+if qs_ensure_prefix && qs_build_windows . "$win"; then
   qs_start_xvfb && qs_start_wine
   # The display scaling test sets the user's DPI and puts it back; a run it
   # could not finish would leave it set for every later test.

@@ -5,9 +5,6 @@
 QS_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 QS_BUILD=${QS_BUILD:-$QS_ROOT/build}
 export WINEPREFIX=$QS_BUILD/wine-prefix
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree,mshtml="
-export WINEARCH=win64
 QS_WINE="$QS_ROOT/scripts/wine-run"
 QS_XVFB_PID=
 
