@@ -62,6 +62,18 @@ bool ProgramUnderTest::WaitForPostedMessagesHandled(DWORD timeoutMs) const {
     return handled;
 }
 
+void ExpectEndedCleanly(const ProgramUnderTest& program, ULONGLONG msToExit, const char* from) {
+    ASSERT_NE(msToExit, kNeverEnded) << "the program did not end after " << from;
+    EXPECT_LE(msToExit, kEndBoundMs) << "ms from " << from << " to the end";
+    EXPECT_EQ(program.ExitCode(), 0u);
+    EXPECT_EQ(program.TraceCount("exit-routine"), 1);
+    EXPECT_EQ(program.TraceCount("released"), 1) << "the shared objects were not released: a worker did not come to rest";
+}
+
+void ExpectCleanEndSince(ProgramUnderTest& program, ULONGLONG since, const char* from) {
+    ExpectEndedCleanly(program, program.MsToExitSince(since), from);
+}
+
 void ExpectFollowsCopiesAndEnds(ProgramUnderTest& program, const std::string& title) {
     TestWindow window(title);
     ASSERT_TRUE(window.Activate());
@@ -70,12 +82,8 @@ void ExpectFollowsCopiesAndEnds(ProgramUnderTest& program, const std::string& ti
     ASSERT_NE(box, nullptr) << "a press no longer copies";
     const ULONGLONG dismissed = NowMs();
     PostMessageA(box, WM_COMMAND, IDOK, 0);
-    const ULONGLONG msToExit = program.MsToExitSince(dismissed);
-    ASSERT_NE(msToExit, kNeverEnded) << "the program did not end after the box";
-    EXPECT_LE(msToExit, kEndBoundMs) << "ms from the dismissal to the end";
-    EXPECT_EQ(program.ExitCode(), 0u);
-    EXPECT_EQ(program.TraceCount("exit-routine"), 1);
-    EXPECT_EQ(program.TraceCount("released"), 1) << "the shared objects were not released";
+    ExpectCleanEndSince(program, dismissed, "the dismissal");
+    if (testing::Test::HasFatalFailure()) return;
 
     std::string text;
     ASSERT_TRUE(ReadClipboardText(text));

@@ -55,6 +55,13 @@ ULONGLONG NowMs();
 // Every end, after the close or the box's dismissal, comes within this bound.
 constexpr ULONGLONG kEndBoundMs = 500;
 
+// The program ended cleanly msToExit after what was done (from: "the close",
+// "the dismissal"): within kEndBoundMs, with 0, its exit routine run once and
+// its shared objects released (both workers came to rest).
+void ExpectEndedCleanly(const ProgramUnderTest& program, ULONGLONG msToExit, const char* from);
+// The same, waiting for the end that was asked for at since (NowMs()).
+void ExpectCleanEndSince(ProgramUnderTest& program, ULONGLONG since, const char* from);
+
 // The program still works: it follows a new window of the test into its
 // labels, and a press copies the history (that window's line last) and ends
 // with 0 within the bound, its exit routine run once and its data released.

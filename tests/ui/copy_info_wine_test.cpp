@@ -67,12 +67,7 @@ protected:
     }
 
     void ExpectEndedThroughTheCommand(ULONGLONG dismissedAt) {
-        const ULONGLONG msToExit = program.MsToExitSince(dismissedAt);
-        ASSERT_NE(msToExit, kNeverEnded) << "the program did not end after the box";
-        EXPECT_LE(msToExit, kEndBoundMs) << "ms from the dismissal to the end";
-        EXPECT_EQ(program.ExitCode(), 0u);
-        EXPECT_EQ(program.TraceCount("exit-routine"), 1);
-        EXPECT_EQ(program.TraceCount("released"), 1) << "the shared objects were not released";
+        ExpectCleanEndSince(program, dismissedAt, "the dismissal");
         EXPECT_EQ(program.TraceCount("window-still-open"), 1) << "the window was closed before the end";
     }
 
@@ -118,12 +113,7 @@ TEST_F(CopyInfoTest, EachWayOfDismissingTheBoxEndsTheProgram) {
         ASSERT_NE(box, nullptr);
         const ULONGLONG dismissed = NowMs();
         way.dismiss(box);
-        const ULONGLONG msToExit = running.MsToExitSince(dismissed);
-        ASSERT_NE(msToExit, kNeverEnded) << "still running after the box was dismissed";
-        EXPECT_LE(msToExit, kEndBoundMs);
-        EXPECT_EQ(running.ExitCode(), 0u);
-        EXPECT_EQ(running.TraceCount("exit-routine"), 1);
-        EXPECT_EQ(running.TraceCount("released"), 1) << "the shared objects were not released";
+        ExpectCleanEndSince(running, dismissed, "the dismissal");
     }
 }
 

@@ -71,12 +71,9 @@ TEST(ProgramUnderLoad, ClosingWhileTheForegroundFlipsEndsCleanlyEveryTime) {
         const ULONGLONG msToExit = FlipUntilEnded(program, a, b, 10 + run % 7, [](ProgramUnderTest& p) {
             PostMessageA(p.Main(), WM_CLOSE, 0, 0);
         });
-        ASSERT_NE(msToExit, kNeverEnded) << "hung at the end";
-        EXPECT_LE(msToExit, kEndBoundMs) << "ms from the close to the end";
+        ExpectEndedCleanly(program, msToExit, "the close");
+        if (HasFatalFailure()) break;
         slowest = std::max(slowest, msToExit);
-        EXPECT_EQ(program.ExitCode(), 0u);
-        EXPECT_EQ(program.TraceCount("exit-routine"), 1);
-        EXPECT_EQ(program.TraceCount("released"), 1) << "a worker did not come to rest";
         if (HasFailure()) break;
     }
     std::printf("%d runs, the slowest end %llu ms after the close\n", runs, slowest);
@@ -97,12 +94,9 @@ TEST(ProgramUnderLoad, PressingTheButtonWhileTheForegroundFlipsCopiesWellFormedT
         const ULONGLONG msToExit = FlipUntilEnded(
             program, a, b, 15 + run % 11,
             [](ProgramUnderTest& p) { PostMessageA(p.Control(按钮1), BM_CLICK, 0, 0); }, "复制完成");
-        ASSERT_NE(msToExit, kNeverEnded) << "hung at the end";
-        EXPECT_LE(msToExit, kEndBoundMs) << "ms from the box's dismissal to the end";
+        ExpectEndedCleanly(program, msToExit, "the box's dismissal");
+        if (HasFatalFailure()) break;
         slowest = std::max(slowest, msToExit);
-        EXPECT_EQ(program.ExitCode(), 0u);
-        EXPECT_EQ(program.TraceCount("exit-routine"), 1);
-        EXPECT_EQ(program.TraceCount("released"), 1) << "a worker did not come to rest";
 
         std::string text;
         ASSERT_TRUE(ReadClipboardText(text));

@@ -48,12 +48,7 @@ protected:
 
     // The close was asked for at closedAt (NowMs()).
     void ExpectCleanEnd(ULONGLONG closedAt) {
-        const ULONGLONG msToExit = program.MsToExitSince(closedAt);
-        ASSERT_NE(msToExit, kNeverEnded) << "the program did not end";
-        EXPECT_LE(msToExit, kEndBoundMs) << "ms from the close to the end";
-        EXPECT_EQ(program.ExitCode(), 0u);
-        EXPECT_EQ(program.TraceCount("exit-routine"), 1);
-        EXPECT_EQ(program.TraceCount("released"), 1) << "the shared objects were not released";
+        ExpectCleanEndSince(program, closedAt, "the close");
         EXPECT_EQ(program.TraceCount("window-still-open"), 0) << "closing destroys the window first";
     }
 
