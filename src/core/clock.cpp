@@ -1,7 +1,6 @@
 #include "core/clock.h"
 
 #include "platform/desktop_platform.h"
-#include "toolkit/toolkit.h"
 
 namespace {
 constexpr double kEpochOffset = 116444736000000000.0;  // 1601 to 1970 in 100-ns units; exact
@@ -38,7 +37,7 @@ void PaceTimer::Wait(std::int32_t ms, platform::Handle wake) {
             platform::Sleep(static_cast<std::uint32_t>(ms));  // same reason as above
             return;
         }
-        DispatchPendingMessages();
+        platform::DispatchPendingMessages();
     }
 }
 

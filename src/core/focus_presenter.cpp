@@ -4,7 +4,11 @@
 #include "core/worker_loop.h"
 
 namespace {
-FocusValueLabels g_labels = {0, 0, 0, 0};  // 0: no label, each caption dropped
+FocusValueLabels g_labels = {0, 0, 0, 0, nullptr};
+
+void ShowCaption(ControlId label, const char* text) {
+    if (g_labels.setCaption != nullptr) g_labels.setCaption(label, text);
+}
 }  // namespace
 
 void SetFocusLabels(const FocusValueLabels& labels) { g_labels = labels; }
@@ -17,10 +21,10 @@ void FocusPresenterTurn() {
     for (std::size_t waiting = PendingQueue->Count(); waiting > 0; --waiting) {
         const FocusRecord record = PendingQueue->First();  // stays queued while it is shown
 
-        SetLabelCaption(g_labels.handle, FormatHandle(record.handle).c_str());
-        SetLabelCaption(g_labels.className, record.className.c_str());
-        SetLabelCaption(g_labels.title, record.title.c_str());
-        SetLabelCaption(g_labels.programPath, record.programPath.c_str());
+        ShowCaption(g_labels.handle, FormatHandle(record.handle).c_str());
+        ShowCaption(g_labels.className, record.className.c_str());
+        ShowCaption(g_labels.title, record.title.c_str());
+        ShowCaption(g_labels.programPath, record.programPath.c_str());
 
         // A full log pushes its oldest line out in the same step: never more than 20.
         ActivityLog->AppendLine(FormatLogLine(record));

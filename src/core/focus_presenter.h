@@ -8,13 +8,15 @@
 void FocusPresenter();      // the thread's body; loops until the program ends
 void FocusPresenterTurn();  // one turn, without the wait: the records waiting as it begins
 
-// The four value labels the presenter fills, in the order it fills them. The
-// presenter does not know the window: the window gives them, once, before it
-// starts the workers.
+// The four value labels the presenter fills, in the order it fills them, and
+// how a label is given its caption from the presenter's thread. The presenter
+// does not know the window: the window gives them, once, before it starts
+// the workers.
 struct FocusValueLabels {
     ControlId handle;
     ControlId className;
     ControlId title;
     ControlId programPath;
+    void (*setCaption)(ControlId label, const char* text);  // null: nothing is shown
 };
 void SetFocusLabels(const FocusValueLabels& labels);

@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "core/clock.h"
-#include "toolkit/toolkit.h"
+#include "platform/desktop_platform.h"
 
 namespace {
 // Never destroyed before the workers: the process ends with them still alive.
@@ -36,7 +36,7 @@ bool StopWorkers(int boundMs) {
     g_stopRequested.store(true);
     // A worker's turn may be waiting on this thread (a window's title is read
     // by a message sent to the thread that owns the window): keep answering.
-    return WaitServingSentMessages(AllWorkersLeft, boundMs);
+    return platform::WaitServingSentMessages(AllWorkersLeft, boundMs);
 }
 
 void RunWorkerTurns(const WorkerLoop& loop, void (*turn)(), std::int32_t turnOffsetMs, platform::Handle wake) {

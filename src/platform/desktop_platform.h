@@ -28,6 +28,17 @@ std::uint32_t GetWindowThreadProcessId(WindowHandle window, std::uint32_t* proce
 std::uint32_t MsgWaitForMultipleObjects(std::uint32_t count, const Handle* handles, bool waitAll,
                                         std::uint32_t timeoutMs, std::uint32_t wakeMask);
 
+// Dispatches the messages waiting in the calling thread's queue, leaving
+// WM_QUIT in place. Never waits.
+void DispatchPendingMessages();
+
+// Waits until done() (polled; null: never) or boundMs have passed, answering
+// the messages other threads send to the calling thread meanwhile, and
+// nothing else. True when done() became true, or after the full pause when
+// done is null. For a thread that must wait while another may be waiting on
+// it (a window's title is read by a message sent to the window's thread).
+bool WaitServingSentMessages(bool (*done)(), int boundMs);
+
 // An out-of-context hook of the system's foreground and focus events
 // (EVENT_SYSTEM_FOREGROUND, EVENT_OBJECT_FOCUS) of every process, this one
 // included. The events reach the thread that set the hook while it waits

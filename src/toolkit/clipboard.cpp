@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/desktop_platform.h"
 #include "platform/win32_api.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/ui_thread.h"
@@ -105,6 +106,6 @@ bool PutTextOnClipboard(const char* text) {
         OpenClipboardSession clipboard(owner);
         if (clipboard.IsOpen()) return win32::EmptyClipboard() && PutAllForms(text);
         if (attempt == kOpenAttempts) return false;
-        WaitServingSentMessages(nullptr, kOpenPauseMs);  // a worker may be waiting on this thread
+        platform::WaitServingSentMessages(nullptr, kOpenPauseMs);  // a worker may be waiting on this thread
     }
 }

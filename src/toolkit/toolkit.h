@@ -49,15 +49,6 @@ void SetLabelCaption(ControlId label, const char* text);
 // True once an end of the program has been claimed, from any thread.
 bool ProgramEnding();
 
-// Dispatches the messages waiting in the calling thread's queue, leaving
-// WM_QUIT in place. Never waits.
-void DispatchPendingMessages();
-
-// Waits until done() (polled; null: never) or boundMs have passed, answering
-// the messages other threads send to the calling thread meanwhile, and
-// nothing else. True when done() became true, or after the full pause when
-// done is null. For a UI thread that must wait: a worker may be waiting on it.
-bool WaitServingSentMessages(bool (*done)(), int boundMs);
 
 // --- Used by start-up, the window and the command (Windows only) ---
 

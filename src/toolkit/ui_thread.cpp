@@ -21,7 +21,6 @@
 namespace {
 
 const char* const kHiddenClassName = "QorinSPY.Toolkit";
-constexpr DWORD kServingSliceMs = 2;  // how often a serving wait looks at its condition
 
 DWORD g_uiThreadId = 0;
 std::atomic<HWND> g_hiddenWindow{nullptr};
@@ -138,35 +137,5 @@ void RunMessageLoop() {
         // Captions whose notification is stuck behind a long queue, or found
         // it full, show after the next message all the same.
         toolkit_internal::ApplyWaitingCaptions();
-    }
-}
-
-void DispatchPendingMessages() {
-    MSG message;
-    while (win32::PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE)) {
-        if (message.message == WM_QUIT) return;  // left for whoever ends this thread's loop
-        if (!win32::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) return;
-        if (message.message == WM_QUIT) {  // came in between the two looks: put it back
-            win32::PostQuitMessage(static_cast<int>(message.wParam));
-            return;
-        }
-        win32::TranslateMessage(&message);
-        win32::DispatchMessageA(&message);
-    }
-}
-
-bool WaitServingSentMessages(bool (*done)(), int boundMs) {
-    const DWORD bound = boundMs > 0 ? static_cast<DWORD>(boundMs) : 0;
-    const DWORD started = win32::GetTickCount();
-    for (;;) {
-        if (done != nullptr && done()) return true;
-        const DWORD elapsed = win32::GetTickCount() - started;
-        if (elapsed >= bound) return done == nullptr;
-        const DWORD left = bound - elapsed;
-        win32::MsgWaitForMultipleObjects(0, nullptr, FALSE, left < kServingSliceMs ? left : kServingSliceMs,
-                                         QS_SENDMESSAGE);
-        MSG message;
-        // Answers what other threads sent; posted messages and input stay queued.
-        win32::PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
     }
 }

@@ -52,5 +52,5 @@ void MainWindowCreated() {
     const LONG extendedStyle = win32::GetWindowLongA(window, GWL_EXSTYLE);
     win32::SetWindowLongA(window, GWL_EXSTYLE, extendedStyle | WS_EX_NOACTIVATE | WS_EX_APPWINDOW);
 
-    StartWorkers({标签_句柄, 标签_类名, 标签_名称, 标签_路径});
+    StartWorkers({标签_句柄, 标签_类名, 标签_名称, 标签_路径, SetLabelCaption});
 }

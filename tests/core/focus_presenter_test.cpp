@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,7 +17,17 @@ namespace {
 
 using CaptionWrites = std::vector<std::pair<ControlId, std::string>>;
 
-const FocusValueLabels FocusLabels = {2, 4, 6, 8};  // as a window would give them
+// Every caption the presenter gave, in order, and each label's last one.
+CaptionWrites g_captionWrites;
+std::map<ControlId, std::string> g_captions;
+
+void RecordCaption(ControlId label, const char* text) {
+    const std::string caption = text != nullptr ? text : "";
+    g_captions[label] = caption;
+    g_captionWrites.emplace_back(label, caption);
+}
+
+const FocusValueLabels FocusLabels = {2, 4, 6, 8, RecordCaption};  // as a window would give them
 
 // Record n: every field says n, so a line or caption shows which record it came from.
 FocusRecord NumberedRecord(int n) {
@@ -59,7 +70,7 @@ std::vector<std::string> LinesOf(int first, int last) {
 }
 
 CaptionWrites LastFourWrites() {
-    const CaptionWrites& writes = Fake().captionWrites;
+    const CaptionWrites& writes = g_captionWrites;
     return CaptionWrites(writes.end() - std::min<std::ptrdiff_t>(4, static_cast<std::ptrdiff_t>(writes.size())),
                          writes.end());
 }
@@ -68,6 +79,8 @@ class FocusPresenterTest : public testing::Test {
 protected:
     void SetUp() override {
         ResetFake();
+        g_captionWrites.clear();
+        g_captions.clear();
         CreateFocusData();
         SetFocusLabels(FocusLabels);
     }
@@ -78,7 +91,7 @@ TEST_F(FocusPresenterTest, EmptyQueueChangesNothing) {
     ActivityLog->AppendLine("earlier");
     FocusPresenterTurn();
 
-    EXPECT_TRUE(Fake().captionWrites.empty());
+    EXPECT_TRUE(g_captionWrites.empty());
     EXPECT_EQ(LogLines(), (std::vector<std::string>{"earlier"}));
 }
 
@@ -92,7 +105,7 @@ TEST_F(FocusPresenterTest, ShowsEveryWaitingRecordInOneTurnOldestFirst) {
         const CaptionWrites four = CaptionsOf(n);
         expected.insert(expected.end(), four.begin(), four.end());
     }
-    EXPECT_EQ(Fake().captionWrites, expected) << "each record's four captions, oldest record first";
+    EXPECT_EQ(g_captionWrites, expected) << "each record's four captions, oldest record first";
     EXPECT_EQ(LogLines(), LinesOf(1, 3));
     EXPECT_EQ(PendingQueue->Count(), 0u);
 
@@ -127,7 +140,7 @@ TEST_F(FocusPresenterTest, NoForegroundRecordShowsTheDesktop) {
 
     FocusPresenterTurn();
 
-    EXPECT_EQ(Fake().captionWrites,
+    EXPECT_EQ(g_captionWrites,
               (CaptionWrites{{FocusLabels.handle, "0"}, {FocusLabels.className, ""}, {FocusLabels.title, "系统桌面"}, {FocusLabels.programPath, ""}}));
     EXPECT_EQ(LogLines(), (std::vector<std::string>{"77|0||系统桌面|"}));
 }
@@ -141,7 +154,7 @@ TEST_F(FocusPresenterTest, TopBitHandlesShowNegative) {
 
     FocusPresenterTurn();
     std::vector<std::string> handleCaptions;
-    for (const auto& write : Fake().captionWrites) {
+    for (const auto& write : g_captionWrites) {
         if (write.first == FocusLabels.handle) handleCaptions.push_back(write.second);
     }
     EXPECT_EQ(handleCaptions, (std::vector<std::string>{"-2147483648", "-1"}));

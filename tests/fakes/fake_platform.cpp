@@ -6,7 +6,6 @@
 #include <cstring>
 #include <thread>
 
-#include "core/focus_presenter.h"
 #include "platform/fatal_error.h"
 #include "toolkit/fatal_error_box.h"
 
@@ -186,14 +185,6 @@ void MoveBytes(void* destination, const void* source, std::size_t bytes) {
 
 void Sleep(std::uint32_t ms) { g_fake.sleeps.push_back(ms); }
 
-}  // namespace platform
-
-void SetLabelCaption(ControlId label, const char* text) {
-    const std::string caption = text != nullptr ? text : "";
-    g_fake.captions[label] = caption;
-    g_fake.captionWrites.emplace_back(label, caption);
-}
-
 void DispatchPendingMessages() { ++g_fake.dispatches; }
 
 // Real time, so that tests with real threads can wait on them.
@@ -205,6 +196,9 @@ bool WaitServingSentMessages(bool (*done)(), int boundMs) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
+
+}  // namespace platform
+
 
 
 namespace {

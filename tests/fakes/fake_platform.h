@@ -1,5 +1,4 @@
-// A scripted stand-in for the platform seam and the toolkit's worker-side
-// operations, for the host build. Tests set the scene through Fake() and read
+// A scripted stand-in for the platform seam, for the host build. Tests set the scene through Fake() and read
 // back what the code asked for. Single-threaded use only.
 #pragma once
 
@@ -13,7 +12,6 @@
 
 #include "platform/desktop_platform.h"
 #include "support/owned_memory.h"
-#include "toolkit/toolkit.h"
 
 // Test messages show a Text as one quoted string (found by gtest through the
 // allocator's namespace) instead of a list of chars; bytes outside printable
@@ -95,8 +93,6 @@ struct FakePlatform {
     int allocations = 0;
     std::vector<std::int64_t> allocationSizes;
     int frees = 0;
-    std::map<ControlId, std::string> captions;
-    std::vector<std::pair<ControlId, std::string>> captionWrites;
 };
 
 FakePlatform& Fake();
