@@ -38,17 +38,16 @@ struct WindowLayout {
     void (*clicked)(ControlId);  // a button was clicked; never while a click is handled
 };
 
-// --- Used by the workers and by core (and faked on the host) ---
+// --- Callable from any thread ---
 
 // Gives a label its text (null = empty). From another thread the text waits
 // in the label's slot (the latest wins) until the UI thread applies it; the
 // caller never waits. Once the window is gone, or the end of the program is
-// under way, it is dropped.
+// under way, it is dropped. (The window hands it to the presenter.)
 void SetLabelCaption(ControlId label, const char* text);
 
-// True once an end of the program has been claimed, from any thread.
+// True once an end of the program has been claimed (built on the host too).
 bool ProgramEnding();
-
 
 // --- Used by start-up, the window and the command (Windows only) ---
 
