@@ -5,6 +5,7 @@
 
 #include "platform/fatal_error.h"
 #include "support/test_hooks.h"
+#include "toolkit/toolkit.h"
 
 FocusRecord* CurrentFocus = nullptr;
 RecordQueue* PendingQueue = nullptr;
@@ -13,6 +14,7 @@ LineLog* ActivityLog = nullptr;
 RecordQueue::RecordQueue() : arrival_(platform::CreateEventA(nullptr, false, false, nullptr)) {}
 
 void RecordQueue::AppendCopy(const FocusRecord& record) {
+    if (TestFailsRecordCopy(ProgramEnding)) FatalOutOfMemory(sizeof(FocusRecord));
     Records node(1, record);  // the node and the deep copy, before the lock
     {
         std::lock_guard<std::mutex> hold(lock_);

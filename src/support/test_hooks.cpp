@@ -7,6 +7,7 @@
 //   QORINSPY_TEST_FAIL_LOG_LINE=1        the log line's copy fails once the join has begun
 //   QORINSPY_TEST_WORKER_END=exit-routine|after-loop|fatal-during-exit-routine
 //   QORINSPY_TEST_NO_FOCUS_HOOK=1        the tracker's focus-event hook cannot be set
+//   QORINSPY_TEST_FAIL_RECORD_COPY=1     the queue's copy of a record fails once an end is claimed
 //   QORINSPY_TEST_LATE_WORKER=n          the n-th worker starts only once the shared objects are released
 #include "support/test_hooks.h"
 
@@ -133,4 +134,16 @@ void TestLetHeldWorkerRun() {
     if (std::getenv("QORINSPY_TEST_LATE_WORKER") == nullptr) return;
     g_heldWorkerMayRun = true;
     WaitForFlag(g_heldWorkerDone, 5000);
+}
+
+bool TestFailsRecordCopy(bool (*endClaimed)()) {
+    if (!EnvironmentIs("QORINSPY_TEST_FAIL_RECORD_COPY", "1")) return false;
+    TestTrace("record-copy-waiting");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!endClaimed()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    TestTrace("record-copy-failing");
+    return true;
 }

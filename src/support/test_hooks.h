@@ -22,6 +22,9 @@ void TestJoinBeginning();
 void TestWorkerEndDuringExitRoutine(void (*endProgram)(int));
 void TestWorkerEndAfterMessageLoop(void (*endProgram)(int));
 bool TestFailsFocusHook();  // the tracker cannot set its focus-event hook
+// The queue's copy of a record cannot be had (out of memory), once an end of
+// the program has been claimed: the copy waits, within a bound, for it.
+bool TestFailsRecordCopy(bool (*endClaimed)());
 // A worker that starts late: the ordinal-th thread the window starts holds
 // back at its start until the exit routine has released the shared objects,
 // and the exit routine waits (within a bound) for it to have run its body.
@@ -39,6 +42,7 @@ inline void TestJoinBeginning() {}
 inline void TestWorkerEndDuringExitRoutine(void (*)(int)) {}
 inline void TestWorkerEndAfterMessageLoop(void (*)(int)) {}
 inline bool TestFailsFocusHook() { return false; }
+inline bool TestFailsRecordCopy(bool (*)()) { return false; }
 inline void TestHoldWorkerStart(int) {}
 inline void TestWorkerBodyDone(int) {}
 inline void TestLetHeldWorkerRun() {}

@@ -141,6 +141,30 @@ TEST(TwoEndsAtOnce, TheFirstWinsAndItsCleanUpRunsWhole) {
     }
 }
 
+// The tracker's copy of a record fails for want of memory just after the
+// close claimed the end: the fatal error goes nowhere (the close came first),
+// and the failing thread waits for the end. It must not hold a lock that the
+// exit routine takes (the queue's): the end still comes, with 0 and no box,
+// leaving the release to the process's end since that worker cannot rest.
+TEST(FatalErrorOnAWorker, AfterTheCloseClaimedTheEndHoldsNoLockTheEndNeeds) {
+    TestWindow window("记录复制失败");
+    ASSERT_TRUE(window.Activate());  // a record to copy at the first look
+    ProgramUnderTest program;
+    ASSERT_TRUE(program.Start("QORINSPY_TEST_FAIL_RECORD_COPY=1"));
+    ASSERT_TRUE(program.WaitForWindow());
+    ASSERT_TRUE(WaitUntil([&] { return program.TraceCount("record-copy-waiting") > 0; }, 10000));
+    PostMessageA(program.Main(), WM_CLOSE, 0, 0);
+    bool boxShown = false;
+    const bool ended = WaitUntil(
+        [&] { return (boxShown = boxShown || FindMessageBox(program.Id(), "错误")) || !program.Running(); }, 10000);
+    ASSERT_TRUE(ended && program.WaitForExit(10000)) << "the end waited on a lock the failing worker holds";
+    EXPECT_FALSE(boxShown);
+    EXPECT_EQ(program.ExitCode(), 0u);
+    EXPECT_EQ(program.TraceCount("record-copy-failing"), 1);
+    EXPECT_EQ(program.TraceCount("exit-routine"), 1);
+    EXPECT_EQ(program.TraceCount("release-skipped"), 1) << "the stuck worker cannot have come to rest";
+}
+
 // A worker whose thread first runs after the close has released everything
 // (a close within moments of the start, on a loaded machine) must touch
 // nothing: it is never admitted into its loop.
