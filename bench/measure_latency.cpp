@@ -174,6 +174,7 @@ int MeasureBurst(int rounds) {
             Note("the program did not show the first window");
             return 1;
         }
+        LearnOfNewHooks();
         PumpUntil(MonotonicMs() + 200);
         const double start = MonotonicMs();
         double firstFlip = 0, lastFlip = 0;

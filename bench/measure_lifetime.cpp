@@ -95,6 +95,8 @@ struct Flipper {
         FlipWindows windows(3);
         double next = MonotonicMs();
         for (int i = 0; !self->stop.load(); i = (i + 1) % 3) {
+            // A program started since the last flip has set a hook since.
+            LearnOfNewHooks();
             SetForegroundWindow(windows.At(i));
             next += kEndFlipMs;
             PumpUntil(next);
