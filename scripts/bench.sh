@@ -5,8 +5,8 @@
 # ratio. Not part of the tests; shares their set-up and Wine prefix, so do not
 # run it while scripts/test.sh runs.
 #
-#   bash scripts/bench.sh            the full benchmark (about 20 minutes)
-#   bash scripts/bench.sh --quick    every figure with fewer samples (about 5 minutes)
+#   bash scripts/bench.sh            the full benchmark (about 16 minutes)
+#   bash scripts/bench.sh --quick    every figure with fewer samples (about 4 minutes)
 #   bash scripts/bench.sh --soak M   the soak instead: M minutes of changes
 #
 # Everything lands in build/bench/: table.md, results.txt (every figure by
@@ -349,7 +349,7 @@ set xrange [0:55]
 set yrange [0:105]
 set xtics (2, 5, 10, 20, 50)
 set grid ytics
-set key at 54, 45 right top box opaque
+set key at 3, 92 left top box opaque
 set style data linespoints
 plot "$out/capture.csv" every ::1 using 1:2 title "QorinSPY (focus events and the 50 ms poll)" lw 2 pt 7 lc rgb "#2ca02c", \
      "" every ::1 using 1:3 title "poll-only build of the same tree" lw 2 pt 5 lc rgb "#ff7f0e", \
