@@ -5,6 +5,7 @@ add_executable(bench_driver EXCLUDE_FROM_ALL
   bench/bench_support.cpp
   bench/measure_parts.cpp
   bench/measure_latency.cpp
+  bench/measure_capture.cpp
   bench/measure_memory.cpp
   bench/measure_lifetime.cpp
   tests/harness/process_counters.cpp)

@@ -28,7 +28,8 @@ int Hold() {
 int Usage() {
     std::fprintf(stderr,
                  "usage: bench_driver hold | parts | latency FLIPS | burst ROUNDS | growth CHANGES CHANGES |\n"
-                 "       soak MINUTES | startup RUNS | ends RUNS | idle program|floor|bare SECONDS\n");
+                 "       soak MINUTES | startup RUNS | ends RUNS | idle program|poll_only|floor|bare SECONDS |\n"
+                 "       capture HOLDS | load program|poll_only|bare real|spurious SECONDS\n");
     return 2;
 }
 
@@ -49,5 +50,7 @@ int main(int argc, char** argv) {
     if (what == "startup" && number(2) > 0) return MeasureStartup(static_cast<int>(number(2)));
     if (what == "ends" && number(2) > 0) return MeasureEnds(static_cast<int>(number(2)));
     if (what == "idle" && argc > 3 && number(3) > 0) return MeasureIdle(argv[2], static_cast<int>(number(3)));
+    if (what == "capture" && number(2) > 0) return MeasureCapture(static_cast<int>(number(2)));
+    if (what == "load" && argc > 4 && number(4) > 0) return MeasureLoad(argv[2], argv[3], static_cast<int>(number(4)));
     return Usage();
 }

@@ -85,6 +85,18 @@ void PumpUntil(double monotonicMs) {
     }
 }
 
+void LearnOfNewHooks() {
+    PostThreadMessageA(GetCurrentThreadId(), WM_NULL, 0, 0);
+    PumpMessages();
+}
+
+void HoldFor(double ms) {
+    const double start = MonotonicMs();
+    if (ms > 1.5) Sleep(static_cast<DWORD>(ms - 1.0));
+    while (MonotonicMs() - start < ms) {
+    }
+}
+
 std::string BinDirectory() {
     char path[MAX_PATH];
     const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
@@ -92,7 +104,11 @@ std::string BinDirectory() {
     return directory.substr(0, directory.find_last_of('\\') + 1);
 }
 
-std::string ProgramUnderTestPath() { return BinDirectory() + "QorinSPY.exe"; }
+std::string DriverExePath() {
+    char path[MAX_PATH];
+    const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    return std::string(path, n);
+}
 
 Process::~Process() {
     if (info_.hProcess == nullptr) return;
@@ -142,7 +158,7 @@ std::string HandleText(HWND window) {
     return std::to_string(static_cast<int>(reinterpret_cast<std::uintptr_t>(window) & 0xFFFFFFFFu));
 }
 
-bool ProgramUnderTest::Start() { return process_.Start(ProgramUnderTestPath()); }
+bool ProgramUnderTest::Start() { return process_.Start(BinDirectory() + exe_); }
 
 bool ProgramUnderTest::WaitForWindow(DWORD timeoutMs) {
     const bool shown = WaitFor(
@@ -164,6 +180,20 @@ HWND ProgramUnderTest::PressAndWaitForBox(DWORD timeoutMs) const {
     WaitFor([&] { return (box = FindProcessWindow(process_.Id(), "#32770", kConfirmationCaption)) != nullptr; },
             timeoutMs);
     return box;
+}
+
+bool CopyAndEnd(ProgramUnderTest& program, std::vector<CopiedLine>& lines) {
+    HWND box = program.PressAndWaitForBox();
+    if (box == nullptr) {
+        Note("the box 复制完成 did not come");
+        return false;
+    }
+    std::string text;
+    const bool read = ReadClipboardText(text) && ParseCopiedText(text, lines);
+    ProgramUnderTest::DismissBox(box);
+    program.process().Ended(5000);
+    if (!read) Note("the copied text could not be read or parsed");
+    return read;
 }
 
 void ProgramUnderTest::DismissBox(HWND box) { PostMessageA(box, WM_COMMAND, IDOK, 0); }

@@ -26,6 +26,17 @@ bool WaitFor(const std::function<bool()>& done, DWORD timeoutMs, DWORD stepMs = 
 // Pumps the calling thread's messages until MonotonicMs() reaches the time.
 void PumpUntil(double monotonicMs);
 
+// Under Wine a thread raises focus events only when it knows of a hook, and
+// it learns of hooks set since it last looked when it next receives a
+// message: after the program has set its hook, every thread of the driver
+// that changes the foreground or raises events calls this once.
+void LearnOfNewHooks();
+
+// Keeps the calling thread for ms milliseconds: a hold's length, the
+// stimulus. Asleep for all but the last millisecond (a spinning driver would
+// starve the program's threads on a 2-core machine), then busy to the end.
+void HoldFor(double ms);
+
 // An OS handle closed when it goes out of scope (null and
 // INVALID_HANDLE_VALUE hold nothing).
 class ScopedHandle {
@@ -46,7 +57,10 @@ private:
 // --- Programs ---
 
 std::string BinDirectory();  // the driver's own folder, trailing backslash
-std::string ProgramUnderTestPath();
+std::string DriverExePath();
+// The program's exe: QorinSPY.exe, or the same tree built without the hook.
+const char* const kProgramExe = "QorinSPY.exe";
+const char* const kPollOnlyExe = "QorinSPY_poll_only.exe";
 
 // A process the driver started; killed at destruction if it still runs.
 class Process {
@@ -76,6 +90,7 @@ std::string HandleText(HWND window);
 // QorinSPY.exe driven from outside, as its user would, through its window.
 class ProgramUnderTest {
 public:
+    explicit ProgramUnderTest(const char* exe = kProgramExe) : exe_(exe) {}
     bool Start();
     bool WaitForWindow(DWORD timeoutMs = 20000);
     HWND Main() const { return main_; }
@@ -90,6 +105,7 @@ public:
     const Process& process() const { return process_; }
 
 private:
+    const char* exe_;
     Process process_;
     HWND main_ = nullptr;
     HWND handleLabel_ = nullptr;
@@ -126,6 +142,9 @@ struct CopiedLine {
 // Splits and parses the copied text: true only when every line ends in CR LF
 // and has the five fields with a numeric time and handle.
 bool ParseCopiedText(const std::string& text, std::vector<CopiedLine>& lines);
+// Presses the button, reads the copied lines and dismisses the box; the
+// program then ends. False when any step fails.
+bool CopyAndEnd(ProgramUnderTest& program, std::vector<CopiedLine>& lines);
 
 // --- Results ---
 

@@ -7,6 +7,8 @@
 // flips come in rounds of 20, one program run each: after a round the button
 // is pressed and the copied lines give each flip's time stamp, which splits
 // the flip's time into detection (flip -> stamp) and display (stamp -> label).
+// Rounds of the program built without the hook come in turn with them, the
+// same intervals for both, as the reference.
 //
 // Burst: 100 windows of the driver take the foreground one after another,
 // 10 ms apart; then the time until the last of them shows in the handle
@@ -54,31 +56,16 @@ double PollLabelFor(const ProgramUnderTest& program, HWND window, double sinceMs
     }
 }
 
-// Presses the button, reads the copied lines and dismisses the box; the
-// program then ends. False when any step fails.
-bool CopyAndEnd(ProgramUnderTest& program, std::vector<CopiedLine>& lines) {
-    HWND box = program.PressAndWaitForBox();
-    if (box == nullptr) {
-        Note("the box 复制完成 did not come");
-        return false;
-    }
-    std::string text;
-    const bool read = ReadClipboardText(text) && ParseCopiedText(text, lines);
-    ProgramUnderTest::DismissBox(box);
-    program.process().Ended(5000);
-    if (!read) Note("the copied text could not be read or parsed");
-    return read;
-}
-
 // One program run of up to kFlipsPerRound flips; appends them to flips.
-bool LatencyRound(int round, int flipCount, std::mt19937& random, std::vector<Flip>& flips) {
+bool LatencyRound(const char* exe, int round, int flipCount, std::mt19937 random, std::vector<Flip>& flips) {
     FlipWindows windows(2);
     if (!windows.Activate(0)) Note("the first window did not take the foreground");
-    ProgramUnderTest program;
+    ProgramUnderTest program(exe);
     if (!program.Start() || !program.WaitForWindow() || !program.WaitForHandleLabel(windows.At(0))) {
-        Note("round " + std::to_string(round) + ": the program did not show the first window");
+        Note("round " + std::to_string(round) + ": " + exe + " did not show the first window");
         return false;
     }
+    LearnOfNewHooks();
     std::uniform_int_distribution<int> interval(kMinIntervalMs, kMaxIntervalMs);
     double nextFlip = MonotonicMs() + interval(random);
     std::vector<Flip> roundFlips;
@@ -112,7 +99,7 @@ bool LatencyRound(int round, int flipCount, std::mt19937& random, std::vector<Fl
         }
     }
     if (matched != flipCount) {
-        Note("round " + std::to_string(round) + ": " + std::to_string(matched) + " of " +
+        Note("round " + std::to_string(round) + " of " + exe + ": " + std::to_string(matched) + " of " +
              std::to_string(flipCount) + " flips matched a copied line");
     }
     flips.insert(flips.end(), roundFlips.begin(), roundFlips.end());
@@ -121,18 +108,12 @@ bool LatencyRound(int round, int flipCount, std::mt19937& random, std::vector<Fl
 
 }  // namespace
 
-int MeasureLatency(int flipTotal) {
-    std::mt19937 random(20240906);  // the same intervals in every run
-    std::vector<Flip> flips;
-    for (int round = 1, left = flipTotal; left > 0; ++round, left -= kFlipsPerRound) {
-        Note("latency round " + std::to_string(round));
-        if (!LatencyRound(round, std::min(left, kFlipsPerRound), random, flips)) return 1;
-    }
+namespace {
 
+// The figures of one program's flips under the key; CSV rows tagged with its name.
+int ReportLatency(const std::string& key, const char* name, const std::vector<Flip>& flips) {
     std::vector<double> endToEnd, detection, display, calls;
     int lost = 0, unmatched = 0;
-    std::printf("CSV flip,flip_epoch_ms,set_foreground_ms,stamp_epoch_ms,label_epoch_ms,"
-                "detection_ms,display_ms,end_to_end_ms\n");
     for (std::size_t i = 0; i < flips.size(); ++i) {
         const Flip& flip = flips[i];
         calls.push_back(flip.callMs);
@@ -150,16 +131,35 @@ int MeasureLatency(int flipTotal) {
         } else {
             ++unmatched;
         }
-        std::printf("CSV %zu,%.3f,%.3f,%lld,%.3f,%s,%s,%.3f\n", i + 1, flip.flipMs, flip.callMs, flip.stamp,
-                    flip.labelMs, detectionText.c_str(), displayText.c_str(), endToEnd.back());
+        std::printf("CSV %zu,%.3f,%.3f,%lld,%.3f,%s,%s,%.3f,%s\n", i + 1, flip.flipMs, flip.callMs, flip.stamp,
+                    flip.labelMs, detectionText.c_str(), displayText.c_str(), endToEnd.back(), name);
     }
-    ResultSummary("latency.end_to_end_ms", Summarise(endToEnd));
-    ResultSummary("latency.detection_ms", Summarise(detection));
-    ResultSummary("latency.display_ms", Summarise(display));
-    ResultSummary("latency.set_foreground_ms", Summarise(calls));
-    Result("latency.flips", static_cast<double>(flips.size()));
-    Result("latency.never_shown", lost);
-    Result("latency.without_line", unmatched);
+    ResultSummary(key + ".end_to_end_ms", Summarise(endToEnd));
+    ResultSummary(key + ".detection_ms", Summarise(detection));
+    ResultSummary(key + ".display_ms", Summarise(display));
+    ResultSummary(key + ".set_foreground_ms", Summarise(calls));
+    Result(key + ".flips", static_cast<double>(flips.size()));
+    Result(key + ".never_shown", lost);
+    Result(key + ".without_line", unmatched);
+    return lost;
+}
+
+}  // namespace
+
+int MeasureLatency(int flipTotal) {
+    std::mt19937 random(20240906);  // the same intervals in every run
+    std::vector<Flip> hooked, pollOnly;
+    for (int round = 1, left = flipTotal; left > 0; ++round, left -= kFlipsPerRound) {
+        Note("latency round " + std::to_string(round));
+        const int count = std::min(left, kFlipsPerRound);
+        // Both programs get this round's intervals; then the generator moves on.
+        if (!LatencyRound(kProgramExe, round, count, random, hooked)) return 1;
+        if (!LatencyRound(kPollOnlyExe, round, count, random, pollOnly)) return 1;
+        random.discard(static_cast<unsigned long long>(count));
+    }
+    std::printf("CSV flip,flip_epoch_ms,set_foreground_ms,stamp_epoch_ms,label_epoch_ms,"
+                "detection_ms,display_ms,end_to_end_ms,program\n");
+    const int lost = ReportLatency("latency", "hooked", hooked) + ReportLatency("latency_poll_only", "poll_only", pollOnly);
     return lost == 0 ? 0 : 1;
 }
 
@@ -174,6 +174,7 @@ int MeasureBurst(int rounds) {
             Note("the program did not show the first window");
             return 1;
         }
+        LearnOfNewHooks();
         PumpUntil(MonotonicMs() + 200);
         const double start = MonotonicMs();
         double firstFlip = 0, lastFlip = 0;

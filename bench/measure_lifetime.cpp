@@ -1,7 +1,9 @@
 // The program's life from outside: how long it takes to show its window
 // (beside the bare reference window), how long it takes to end after a close
-// and after the confirmation box's dismissal while the foreground flips, and
-// what it costs while nothing happens.
+// and after the confirmation box's dismissal while the foreground flips, what
+// it costs while nothing happens, and what it costs under a load of real
+// changes or of spurious focus events (beside the program built without the
+// hook, and the bare window under the same load: the load's own cost).
 #include <windows.h>
 #include <tlhelp32.h>
 
@@ -20,6 +22,9 @@ namespace {
 constexpr double kEndFlipMs = 35.0;
 constexpr DWORD kEndTimeoutMs = 5000;
 constexpr DWORD kIdleSettleMs = 3000;
+constexpr int kHandleLabelId = 2;
+constexpr double kRealChangesPerSecond = 100;
+constexpr double kSpuriousEventsPerSecond = 10000;
 
 struct Subject {
     const char* name;
@@ -28,6 +33,7 @@ struct Subject {
 };
 const Subject kSubjects[] = {
     {"program", "QorinSPY.exe", "QorinSPY"},
+    {"poll_only", "QorinSPY_poll_only.exe", "QorinSPY"},
     {"floor", "bench_floor_window.exe", "QorinSPY.BenchReference"},
     {"bare", "bench_bare_window.exe", "QorinSPY.BenchReference"},
 };
@@ -89,6 +95,8 @@ struct Flipper {
         FlipWindows windows(3);
         double next = MonotonicMs();
         for (int i = 0; !self->stop.load(); i = (i + 1) % 3) {
+            // A program started since the last flip has set a hook since.
+            LearnOfNewHooks();
             SetForegroundWindow(windows.At(i));
             next += kEndFlipMs;
             PumpUntil(next);
@@ -201,6 +209,112 @@ int MeasureIdle(const std::string& name, int seconds) {
     Sleep(1000);  // the script reads the host's counters before the subject ends
     Result("idle." + name + ".thread_cpu_ms", cpuAfter - cpuBefore);
     Result("idle." + name + ".wall_ms", wall);
+    CloseAndWait(process, window);
+    return 0;
+}
+
+namespace {
+
+// Waits, answering the thread's messages, until MonotonicMs() reaches the
+// time: one wake-up per message, not one per millisecond, so that the
+// driver's own waiting weighs little on the wineserver it shares.
+void QuietlyUntil(double monotonicMs) {
+    for (double now = MonotonicMs(); now < monotonicMs; now = MonotonicMs()) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(monotonicMs - now) + 1, QS_ALLINPUT);
+        PumpMessages();
+    }
+}
+
+// Raises foreground and focus events, in turn, naming a window that does not
+// hold the foreground, paced to the rate: at each wake-up those due so far.
+struct SpuriousEvents {
+    HWND named = nullptr;
+    double perSecond = 0;
+    std::atomic<bool> stop{false};
+    std::atomic<long long> raised{0};
+    static DWORD WINAPI Run(void* parameter) {
+        auto* self = static_cast<SpuriousEvents*>(parameter);
+        LearnOfNewHooks();
+        const double start = MonotonicMs();
+        long long count = 0;
+        while (!self->stop.load()) {
+            const auto due = static_cast<long long>((MonotonicMs() - start) * self->perSecond / 1000.0);
+            for (; count < due; ++count) {
+                NotifyWinEvent(count % 2 == 0 ? EVENT_SYSTEM_FOREGROUND : EVENT_OBJECT_FOCUS, self->named,
+                               OBJID_WINDOW, CHILDID_SELF);
+            }
+            self->raised.store(count);
+            Sleep(1);
+        }
+        return 0;
+    }
+};
+
+}  // namespace
+
+int MeasureLoad(const std::string& name, const std::string& kind, int seconds) {
+    const Subject* subject = FindSubject(name);
+    if (subject == nullptr || (kind != "real" && kind != "spurious")) {
+        Note("load: no subject " + name + " or no load " + kind);
+        return 2;
+    }
+    FlipWindows windows(3);  // 0 holds the foreground at the start; 1 and 2 take it, or 1 is named
+    windows.Activate(0);
+    Process process;
+    HWND window = nullptr;
+    if (StartAndTime(*subject, process, window) < 0) {
+        Note(name + " did not show its window");
+        return 1;
+    }
+    const bool hasLabels = std::string(subject->windowClass) == "QorinSPY";
+    if (hasLabels && !WaitFor([&] { return WindowText(GetDlgItem(window, kHandleLabelId)) == HandleText(windows.At(0)); },
+                              10000)) {
+        Note(name + " did not show the window that held the foreground");
+        return 1;
+    }
+    LearnOfNewHooks();  // the program's hook is set before its first look
+    std::printf("MARK started\n");
+    std::fflush(stdout);
+    QuietlyUntil(MonotonicMs() + kIdleSettleMs);
+
+    const double cpuBefore = ThreadCpuMs(process.Id());
+    const double start = MonotonicMs();
+    const double end = start + seconds * 1000.0;
+    std::printf("MARK begin\n");
+    std::fflush(stdout);
+    long long stimuli = 0;
+    if (kind == "real") {
+        const double stepMs = 1000.0 / kRealChangesPerSecond;
+        for (double next = start; next < end;) {
+            SetForegroundWindow(windows.At(1 + static_cast<int>(stimuli % 2)));
+            ++stimuli;
+            next += stepMs;
+            if (next < MonotonicMs()) next = MonotonicMs();  // after a stall: no catching up
+            QuietlyUntil(next);
+        }
+    } else {
+        SpuriousEvents events;
+        events.named = windows.At(1);
+        events.perSecond = kSpuriousEventsPerSecond;
+        ScopedHandle thread(CreateThread(nullptr, 0, SpuriousEvents::Run, &events, 0, nullptr));
+        QuietlyUntil(end);
+        events.stop.store(true);
+        WaitForSingleObject(thread.get(), 5000);
+        stimuli = events.raised.load();
+    }
+    const double wall = MonotonicMs() - start;
+    const double cpuAfter = ThreadCpuMs(process.Id());
+    std::printf("MARK end\n");
+    std::fflush(stdout);
+    QuietlyUntil(MonotonicMs() + 1000);  // the script reads the host's counters before the subject ends
+    const std::string key = "load." + kind + "." + name;
+    Result(key + ".thread_cpu_ms", cpuAfter - cpuBefore);
+    Result(key + ".wall_ms", wall);
+    Result(key + ".per_second", stimuli * 1000.0 / wall);
+    if (hasLabels && kind == "spurious" &&
+        WindowText(GetDlgItem(window, kHandleLabelId)) != HandleText(windows.At(0))) {
+        Note(name + ": the label left the window that holds the foreground during spurious events");
+    }
     CloseAndWait(process, window);
     return 0;
 }

@@ -34,6 +34,7 @@ bool StartAndShow(ProgramUnderTest& program, const FlipWindows& windows) {
         Note("the program did not show the first window");
         return false;
     }
+    LearnOfNewHooks();
     return true;
 }
 

@@ -12,4 +12,7 @@ int MeasureGrowth(int firstMark, int secondMark); // growth CHANGES CHANGES
 int MeasureSoak(double minutes);                  // soak MINUTES
 int MeasureStartup(int runs);                     // startup RUNS
 int MeasureEnds(int runs);                        // ends RUNS
-int MeasureIdle(const std::string& subject, int seconds);  // idle program|floor|bare SECONDS
+int MeasureIdle(const std::string& subject, int seconds);  // idle program|poll_only|floor|bare SECONDS
+int MeasureCapture(int holdsPerLength);           // capture HOLDS
+// load program|poll_only|bare real|spurious SECONDS
+int MeasureLoad(const std::string& subject, const std::string& kind, int seconds);

@@ -12,13 +12,19 @@
 
 class FocusEvents {
 public:
-    FocusEvents();   // sets the hook; once the tracker's loop has admitted it
+    // Sets the hook; once the tracker's loop has admitted it. look is the
+    // tracker's look at the foreground, run by each event as it arrives.
+    explicit FocusEvents(void (*look)());
     ~FocusEvents();  // the hook is gone before the loop counts as left
     FocusEvents(const FocusEvents&) = delete;
     FocusEvents& operator=(const FocusEvents&) = delete;
 
     // Signalled by the first event after a turn began; null without the hook.
     platform::Handle WakeEvent() const { return wakeEvent_.get(); }
+
+    // The tracker's look, for its turns too: an event that arrives while a
+    // look is under way does not start another inside it.
+    void Look();
 
     // Before each turn: events are counted anew, and a hook dropped in a
     // flood is set again.
@@ -36,6 +42,8 @@ private:
     bool Hook();
     void Unhook();
 
+    void (*look_)();
+    bool looking_ = false;
     platform::OwnedHandle wakeEvent_;
     bool hooked_ = false;
     bool flooded_ = false;

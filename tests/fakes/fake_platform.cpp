@@ -48,6 +48,7 @@ WindowHandle GetForegroundWindow() { return g_fake.foreground; }
 
 int GetWindowTextA(WindowHandle window, char* buffer, int capacity) {
     ++g_fake.titleProbes;
+    if (g_fake.duringTitleProbe) g_fake.duringTitleProbe();
     auto it = g_fake.windows.find(window);
     if (it == g_fake.windows.end() || it->second.writesNothing) return 0;
     return WriteLikeWin32(it->second.title, buffer, capacity);

@@ -74,6 +74,10 @@ struct FakePlatform {
     // value shows code that relies on that for its zero terminator.
     unsigned char blockFill = 0;
 
+    // Runs inside each title probe, before it answers: what the system may
+    // deliver while a title read waits on a sent message.
+    std::function<void()> duringTitleProbe;
+
     // What the code asked for.
     int titleProbes = 0;
     int classProbes = 0;

@@ -1,0 +1,282 @@
+// Brief steals: how many holds of a few milliseconds leave a line, for the
+// program and for the same tree built without the focus-event hook, run by
+// run in turn so that the machine's other work weighs alike on both.
+//
+// A hold: a window of the driver takes the foreground for d ms and the
+// foreground goes back to the home window. The copied text holds the last 20
+// changes, so each program run makes 9 holds (home, thief, home, ... 19
+// lines), then gives the foreground to a closing window and waits until the
+// label shows it: records are shown in order, so every earlier one is then
+// in the history. A hold counts as captured when the copied text has the
+// thief's line with its handle, class, title and path. Between holds the
+// driver waits a random 100-150 ms, so each hold falls at a random point of
+// the program's 50 ms turn; the poll alone then sees a hold of d ms about
+// d/50 of the time.
+//
+// Beside them, a witness: a hook of the driver's own, on a thread that does
+// nothing else, notes the foreground at each event. What it saw of a hold is
+// what any hook could have seen at that moment on this machine; a hold the
+// program missed and the witness saw points at the program, one both missed
+// at the machine.
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench_support.h"
+#include "measurements.h"
+
+namespace {
+
+const double kHoldLengthsMs[] = {2, 5, 10, 20, 50};
+constexpr int kHoldsPerRun = 9;
+constexpr int kMinGapMs = 100;
+constexpr int kMaxGapMs = 150;
+constexpr double kTurnMs = 50.0;
+const char* const kFlipClass = "QorinSPY.BenchFlip";
+
+struct Tally {
+    int holds = 0, captured = 0, wrongRecord = 0;
+};
+
+// The witness: an out-of-context hook on a thread of its own, which notes
+// the foreground and the time at each foreground or focus event.
+class Witness {
+public:
+    struct Sight {
+        HWND foreground;
+        double epochMs;
+    };
+
+    Witness() : thread_(CreateThread(nullptr, 0, Run, this, 0, &threadId_)) {
+        if (!WaitFor([this] { return ready_.load() != 0; }, 5000)) Note("the witness did not set its hook");
+    }
+    ~Witness() {
+        PostThreadMessageA(threadId_, WM_QUIT, 0, 0);
+        WaitForSingleObject(thread_.get(), 5000);
+    }
+    Witness(const Witness&) = delete;
+    Witness& operator=(const Witness&) = delete;
+
+    bool Hooked() const { return ready_.load() > 0; }
+    std::vector<Sight> Take() {
+        std::lock_guard<std::mutex> hold(lock_);
+        std::vector<Sight> taken;
+        taken.swap(sights_);
+        return taken;
+    }
+
+private:
+    static void CALLBACK OnEvent(HWINEVENTHOOK, DWORD, HWND, LONG, LONG, DWORD, DWORD) {
+        const HWND foreground = GetForegroundWindow();
+        const double now = EpochMs();
+        std::lock_guard<std::mutex> hold(current_->lock_);
+        current_->sights_.push_back({foreground, now});
+    }
+    static DWORD WINAPI Run(void* parameter) {
+        auto* self = static_cast<Witness*>(parameter);
+        current_ = self;
+        const HWINEVENTHOOK hooks[] = {
+            SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr, OnEvent, 0, 0,
+                            WINEVENT_OUTOFCONTEXT),
+            SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_FOCUS, nullptr, OnEvent, 0, 0, WINEVENT_OUTOFCONTEXT)};
+        self->ready_.store(hooks[0] != nullptr || hooks[1] != nullptr ? 1 : -1);
+        MSG message;
+        while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);
+        for (HWINEVENTHOOK hook : hooks) {
+            if (hook != nullptr) UnhookWinEvent(hook);
+        }
+        return 0;
+    }
+
+    static Witness* current_;
+    DWORD threadId_ = 0;
+    ScopedHandle thread_;
+    std::atomic<int> ready_{0};
+    std::mutex lock_;
+    std::vector<Sight> sights_;
+};
+Witness* Witness::current_ = nullptr;
+
+struct Subject {
+    const char* name;  // in the result keys
+    const char* exe;
+    std::map<double, Tally> byLength;
+    std::vector<double> detectionMs;  // hold's start -> the line's time stamp
+    int otherLines = 0;               // lines of no window of the run
+    int runs = 0;
+    int missedButWitnessed = 0;
+};
+
+struct Hold {
+    double lengthMs = 0;
+    HWND thief = nullptr;
+    double startEpochMs = 0;
+};
+
+// One program run: up to kHoldsPerRun holds, tallied into the subject.
+bool CaptureRun(Subject& subject, const std::vector<double>& lengths, std::mt19937& random,
+                std::vector<double>& callMs, Witness& witness, Subject& seen) {
+    FlipWindows windows(kHoldsPerRun + 2);  // 0 home, 1..9 thieves, the last closes the run
+    const HWND home = windows.At(0);
+    const HWND closing = windows.At(windows.Count() - 1);
+    if (!windows.Activate(0)) Note("home did not take the foreground");
+    ProgramUnderTest program(subject.exe);
+    if (!program.Start() || !program.WaitForWindow() || !program.WaitForHandleLabel(home)) {
+        Note(std::string(subject.exe) + " did not show home");
+        return false;
+    }
+    LearnOfNewHooks();
+    std::uniform_int_distribution<int> gap(kMinGapMs, kMaxGapMs);
+    PumpUntil(MonotonicMs() + gap(random));
+    std::vector<Hold> holds;
+    for (std::size_t i = 0; i < lengths.size(); ++i) {
+        Hold hold;
+        hold.lengthMs = lengths[i];
+        hold.thief = windows.At(static_cast<int>(i) + 1);
+        hold.startEpochMs = EpochMs();
+        SetForegroundWindow(hold.thief);
+        callMs.push_back(EpochMs() - hold.startEpochMs);
+        HoldFor(hold.lengthMs);
+        SetForegroundWindow(home);
+        holds.push_back(hold);
+        PumpUntil(MonotonicMs() + gap(random));
+    }
+    SetForegroundWindow(closing);
+    if (!program.WaitForHandleLabel(closing)) {
+        Note(std::string(subject.exe) + " did not show the closing window");
+        return false;
+    }
+    std::vector<CopiedLine> lines;
+    if (!CopyAndEnd(program, lines)) return false;
+    const std::vector<Witness::Sight> sights = witness.Take();
+
+    const std::string driverPath = DriverExePath();
+    for (const Hold& hold : holds) {
+        // What the witness saw of this hold: the first event at which the
+        // thief held the foreground, before the next hold could begin.
+        double witnessed = -1;
+        for (const Witness::Sight& sight : sights) {
+            if (sight.foreground == hold.thief && sight.epochMs >= hold.startEpochMs &&
+                sight.epochMs < hold.startEpochMs + hold.lengthMs + kMinGapMs) {
+                witnessed = sight.epochMs - hold.startEpochMs;
+                break;
+            }
+        }
+        Tally& seenTally = seen.byLength[hold.lengthMs];
+        if (subject.name == std::string("hooked")) {
+            ++seenTally.holds;
+            if (witnessed >= 0) {
+                ++seenTally.captured;
+                seen.detectionMs.push_back(witnessed);
+            }
+        }
+
+        Tally& tally = subject.byLength[hold.lengthMs];
+        ++tally.holds;
+        const std::string handle = HandleText(hold.thief);
+        bool captured = false;
+        for (const CopiedLine& line : lines) {
+            if (std::to_string(line.handle) != handle) continue;
+            if (line.className == kFlipClass && line.title == WindowText(hold.thief) &&
+                lstrcmpiA(line.path.c_str(), driverPath.c_str()) == 0) {
+                ++tally.captured;
+                captured = true;
+                subject.detectionMs.push_back(static_cast<double>(line.time) - hold.startEpochMs);
+            } else {
+                ++tally.wrongRecord;
+                Note("a wrong record: " + line.className + "|" + line.title + "|" + line.path);
+            }
+            break;
+        }
+        if (!captured && subject.name == std::string("hooked")) {
+            subject.missedButWitnessed += witnessed >= 0 ? 1 : 0;
+            char text[200];
+            std::snprintf(text, sizeof text, "%s missed a hold of %.0f ms; the witness %s", subject.exe,
+                          hold.lengthMs, witnessed >= 0 ? "saw it" : "did not see it either");
+            std::string note = text;
+            if (witnessed >= 0) note += " " + std::to_string(witnessed) + " ms after its start";
+            for (const Witness::Sight& sight : sights) {
+                if (sight.epochMs >= hold.startEpochMs - 5 && sight.epochMs < hold.startEpochMs + hold.lengthMs + kMinGapMs) {
+                    std::snprintf(text, sizeof text, "; event at %+.1f ms, foreground %s", sight.epochMs - hold.startEpochMs,
+                                  sight.foreground == hold.thief ? "thief" : sight.foreground == home ? "home" : "other");
+                    note += text;
+                }
+            }
+            Note(note);
+        }
+    }
+    for (const CopiedLine& line : lines) {
+        bool ours = false;
+        for (int i = 0; i < windows.Count() && !ours; ++i) ours = std::to_string(line.handle) == HandleText(windows.At(i));
+        if (!ours) {
+            ++subject.otherLines;
+            Note("a line of no window of the run: " + std::to_string(line.handle) + "|" + line.className);
+        }
+    }
+    ++subject.runs;
+    return true;
+}
+
+std::string LengthKey(double ms) { return std::to_string(static_cast<int>(ms)) + "ms"; }
+
+}  // namespace
+
+int MeasureCapture(int holdsPerLength) {
+    // Every length in one shuffled order, the same for both programs: each
+    // run mixes lengths, so that a slow stretch of the machine does not fall
+    // on one length only.
+    std::vector<double> order;
+    for (double length : kHoldLengthsMs) order.insert(order.end(), static_cast<std::size_t>(holdsPerLength), length);
+    std::mt19937 random(20250114);
+    std::shuffle(order.begin(), order.end(), random);
+
+    Subject subjects[] = {{"hooked", kProgramExe, {}, {}, 0, 0, 0}, {"poll_only", kPollOnlyExe, {}, {}, 0, 0, 0}};
+    Subject seen{"witness", "", {}, {}, 0, 0, 0};
+    Witness witness;
+    if (!witness.Hooked()) return 1;
+    std::vector<double> callMs;
+    for (std::size_t first = 0, run = 1; first < order.size(); first += kHoldsPerRun, ++run) {
+        const std::size_t last = std::min(order.size(), first + kHoldsPerRun);
+        const std::vector<double> lengths(order.begin() + static_cast<std::ptrdiff_t>(first),
+                                          order.begin() + static_cast<std::ptrdiff_t>(last));
+        if (run % 10 == 1) Note("capture run " + std::to_string(run) + " of each");
+        for (Subject& subject : subjects) {
+            if (!CaptureRun(subject, lengths, random, callMs, witness, seen)) return 1;
+        }
+    }
+
+    std::printf("CSV hold_ms,hooked_percent,poll_only_percent,design_percent\n");
+    for (double length : kHoldLengthsMs) {
+        const auto percent = [](const Tally& t) { return t.holds == 0 ? 0.0 : 100.0 * t.captured / t.holds; };
+        for (Subject& subject : subjects) {
+            const Tally& tally = subject.byLength[length];
+            const std::string key = std::string("capture.") + subject.name + "." + LengthKey(length);
+            Result(key + ".holds", tally.holds);
+            Result(key + ".captured", tally.captured);
+            Result(key + ".wrong_record", tally.wrongRecord);
+            Result(key + ".percent", percent(tally));
+        }
+        const std::string witnessKey = "capture.witness." + LengthKey(length);
+        Result(witnessKey + ".holds", seen.byLength[length].holds);
+        Result(witnessKey + ".captured", seen.byLength[length].captured);
+        Result(witnessKey + ".percent", percent(seen.byLength[length]));
+        const double design = 100.0 * std::min(1.0, length / kTurnMs);
+        Result("capture.design." + LengthKey(length) + ".percent", design);
+        std::printf("CSV %.0f,%.2f,%.2f,%.2f\n", length, percent(subjects[0].byLength[length]),
+                    percent(subjects[1].byLength[length]), design);
+    }
+    for (const Subject& subject : subjects) {
+        Result(std::string("capture.") + subject.name + ".runs", subject.runs);
+        Result(std::string("capture.") + subject.name + ".other_lines", subject.otherLines);
+        ResultSummary(std::string("capture.") + subject.name + ".detection_ms", Summarise(subject.detectionMs));
+    }
+    ResultSummary("capture.witness.detection_ms", Summarise(seen.detectionMs));
+    Result("capture.hooked.missed_but_witnessed", subjects[0].missedButWitnessed);
+    ResultSummary("capture.set_foreground_ms", Summarise(callMs));
+    return 0;
+}
