@@ -54,13 +54,10 @@ else
 fi
 
 # --- build, display, Wine ---
+# shellcheck source=scripts/windows-build.sh
+source scripts/windows-build.sh
 qs_ensure_prefix || exit 1
-if ! { cmake -S . -B "$win" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-w64-x86_64.cmake \
-         -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$win.configure.log" 2>&1 &&
-       cmake --build "$win" -j "$(nproc 2>/dev/null || echo 2)" --target bench >"$win.bench-build.log" 2>&1; }; then
-  echo "build failed:"; tail -n 40 "$win.configure.log" "$win.bench-build.log"
-  exit 1
-fi
+qs_build_windows . "$win" bench || exit 1
 # Wine left running in this prefix (an interrupted run) is tied to another
 # display: stop it, so that every process of this run draws on ours.
 qs_stop
