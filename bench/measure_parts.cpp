@@ -1,7 +1,8 @@
 // Where a change's time goes, piece by piece, measured under the same Wine
 // as the program: the clocks the driver reads, the tracker's probes on a
 // window of another process, the real period of a 50 ms waitable-timer wait
-// (a new timer per wait, as the program does, and one timer re-armed), and the
+// (one timer re-armed for each wait, as the program's workers keep it, beside
+// a timer made and closed for each wait), and the
 // path of a caption posted from a worker to a label on the UI thread.
 #include <windows.h>
 #include <psapi.h>
@@ -106,7 +107,8 @@ void MeasureProbes(HWND target) {
     Result("probe.image_name_same_path", lstrcmpiA(modulePath, imageName) == 0 ? 1 : 0);
 }
 
-// One 50 ms wait exactly as the program's paced wait makes it.
+// One 50 ms wait with a timer made and closed for it: the reference beside
+// the workers' one re-armed timer.
 void WaitWithNewTimer() {
     ScopedHandle timer(CreateWaitableTimerA(nullptr, FALSE, nullptr));
     LARGE_INTEGER due;

@@ -282,7 +282,7 @@ $(capture_row 50 "target ≥ 99 %")
 | 8 | … changes that became lines (of the 20 copied) / time between their stamps | $(fmt '%.0f lines / %.1f ms' burst.records.p50 burst.tracker_period_ms.p50) | changes 10 ms apart (the poll alone: one line per 50 ms turn) | |
 | 9 | Size of QorinSPY.exe | $((size / 1024)) KiB ($size bytes) | poll-only $((poll_size / 1024)) KiB, bare window $((bare_size / 1024)) KiB | target ≤ 300 KiB |
 | – | Parts: tracker's probes on a change (4 probes) / GetModuleFileNameExA alone, p50 | $(fmt '%.0f / %.0f µs' probe.change_turn_us.p50 probe.module_path_us.p50) | GetForegroundWindow $(fmt '%.0f µs' probe.foreground_us.p50) | |
-| – | Parts: a 50 ms wait, new timer per wait / re-armed timer: p50 / max period | $(fmt '%.2f / %.1f ms' wait.new_timer_ms.p50 wait.new_timer_ms.max) | $(fmt '%.2f / %.1f ms' wait.rearmed_timer_ms.p50 wait.rearmed_timer_ms.max) | |
+| – | Parts: a 50 ms wait on the workers' re-armed timer / on a new timer per wait: p50 / max period | $(fmt '%.2f / %.1f ms' wait.rearmed_timer_ms.p50 wait.rearmed_timer_ms.max) | $(fmt '%.2f / %.1f ms' wait.new_timer_ms.p50 wait.new_timer_ms.max) | |
 | – | Parts: caption posted by a worker → label text set on the UI thread, p50 / max | $(fmt '%.2f / %.1f ms' caption.post_to_label_ms.p50 caption.post_to_label_ms.max) | driver's label poll every $(fmt '%.2f ms' clock.poll_period_ms.p50) | |
 EOF
 }
