@@ -29,17 +29,20 @@ void Apply(ControlId label, const char* text) {
 TEST(CaptionSlotsTest, TextsFromSeveralThreadsReachTheUiThreadLatestLast) {
     std::atomic<int> writing{kWriters};
     std::atomic<bool> notified{false};
+    std::atomic<int> looks{0};
     std::vector<std::thread> writers;
     for (int w = 1; w <= kWriters; ++w) {
         writers.emplace_back([&, w] {
             for (int n = 1; n <= kTexts; ++n) {
                 if (StoreCaption(w, std::to_string(n).c_str())) notified = true;  // the "post"
+                // Halfway, until the UI thread has looked once: the stores and
+                // the takes must overlap, however the threads are scheduled.
+                while (n == kTexts / 2 && looks.load() == 0) std::this_thread::yield();
             }
             --writing;
         });
     }
     // The UI thread: looks whenever told, as its hidden window would.
-    int looks = 0;
     while (writing.load() > 0) {
         if (!notified.exchange(false)) {
             std::this_thread::yield();
@@ -55,7 +58,7 @@ TEST(CaptionSlotsTest, TextsFromSeveralThreadsReachTheUiThreadLatestLast) {
 
     for (int w = 1; w <= kWriters; ++w) EXPECT_EQ(g_applied[w], kTexts) << "label " << w;
     EXPECT_EQ(g_wentBack, 0) << "a label went back to an older text";
-    EXPECT_GT(looks, 0) << "the UI thread was never told";
+    EXPECT_GT(looks.load(), 0) << "the UI thread was never told";
 }
 
 TEST(CaptionSlotsTest, ANotificationIsAskedForOnceUntilLookedAtOrLost) {
