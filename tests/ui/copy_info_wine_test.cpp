@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "program_driver.h"
+#include "wine_test_support.h"
 #include "ui/main_window_controls.h"
 
 namespace {
@@ -189,6 +190,9 @@ TEST_F(CopyInfoTest, AfterTheErrorBoxTheForegroundGoesToTheUsersLatestWindow) {
     HWND errorBox = PressAndWaitForBox(program, "错误");
     CloseClipboard();
     ASSERT_NE(errorBox, nullptr);
+    // The box takes the foreground as it opens, a moment after it shows: only
+    // then does the user put another window in front.
+    ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == errorBox; }, 5000));
 
     TestWindow latest("盒子时的新窗口");
     ASSERT_TRUE(latest.Activate());
