@@ -88,7 +88,7 @@ int MeasureGrowth(int firstMark, int secondMark) {
                 if (changes % 1000 == 0) Note(std::to_string(changes) + " changes");
             }
         }
-        if (program.WaitForExit()) {
+        if (!program.Running()) {
             Note("the program ended during the changes");
             return 1;
         }
@@ -142,7 +142,7 @@ int MeasureSoak(double minutes) {
         flips.push_back({target, EpochMs()});
         SetForegroundWindow(windows.At(target));
         nextFlip = std::max(nextFlip + kSoakFlipMs, MonotonicMs());
-        if (program.WaitForExit()) {
+        if (!program.Running()) {
             Note("the program ended during the soak");
             return 1;
         }
