@@ -92,7 +92,15 @@ bool ChildProcess::Start(const std::string& commandLine, const std::string& extr
 }
 
 bool ChildProcess::WaitForExit(DWORD timeoutMs) {
-    return WaitUntil([this] { return WaitForSingleObject(info_.hProcess, 0) == WAIT_OBJECT_0; }, timeoutMs);
+    // Woken by the end itself, so that the benchmark can time it.
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    for (;;) {
+        PumpMessages();
+        if (WaitForSingleObject(info_.hProcess, 0) == WAIT_OBJECT_0) return true;
+        const ULONGLONG now = GetTickCount64();
+        if (now >= deadline) return false;
+        MsgWaitForMultipleObjects(1, &info_.hProcess, FALSE, static_cast<DWORD>(deadline - now), QS_ALLINPUT);
+    }
 }
 
 DWORD ChildProcess::ExitCode() const {
