@@ -8,9 +8,8 @@ add_executable(bench_driver EXCLUDE_FROM_ALL
   bench/measure_capture.cpp
   bench/measure_memory.cpp
   bench/measure_lifetime.cpp
-  tests/harness/process_counters.cpp)
-target_include_directories(bench_driver PRIVATE tests/harness)
-target_link_libraries(bench_driver PRIVATE psapi)
+)
+target_link_libraries(bench_driver PRIVATE qorinspy_harness)
 
 add_executable(bench_bare_window WIN32 EXCLUDE_FROM_ALL bench/reference_window.cpp)
 add_executable(bench_floor_window WIN32 EXCLUDE_FROM_ALL bench/reference_window.cpp)

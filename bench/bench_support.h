@@ -1,7 +1,7 @@
-// What the measurements of the benchmark driver share: the clocks, the
-// programs it starts, the windows whose foreground it flips, reading another
-// process's labels, boxes and the clipboard, and the result lines that
-// scripts/bench.sh turns into its table.
+// What the measurements of the benchmark driver share beside the harness of
+// the Wine tests (program_driver.h, desktop.h): the clocks, the windows whose
+// foreground it flips, and the result lines that scripts/bench.sh turns into
+// its table.
 #pragma once
 
 #include <windows.h>
@@ -9,6 +9,9 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "program_driver.h"  // the harness the Wine tests use too
+#include "ui/main_window_controls.h"
 
 // --- Clocks ---
 
@@ -18,24 +21,11 @@ double EpochMs();
 // QueryPerformanceCounter in milliseconds: for intervals.
 double MonotonicMs();
 
-// --- Waiting ---
+// --- Waiting (waits on conditions: desktop.h) ---
 
-void PumpMessages();
-// Pumps and polls every stepMs until done() or the time-out; true when done.
-bool WaitFor(const std::function<bool()>& done, DWORD timeoutMs, DWORD stepMs = 1);
 // Pumps the calling thread's messages until MonotonicMs() reaches the time.
 void PumpUntil(double monotonicMs);
 
-// Under Wine a thread raises focus events only when it knows of a hook, and
-// it learns of hooks set since it last looked when it next receives a
-// message: after the program has set its hook, every thread of the driver
-// that changes the foreground or raises events calls this once.
-void LearnOfNewHooks();
-
-// Keeps the calling thread for ms milliseconds: a hold's length, the
-// stimulus. Asleep for all but the last millisecond (a spinning driver would
-// starve the program's threads on a 2-core machine), then busy to the end.
-void HoldFor(double ms);
 
 // An OS handle closed when it goes out of scope (null and
 // INVALID_HANDLE_VALUE hold nothing).
@@ -56,60 +46,13 @@ private:
 
 // --- Programs ---
 
-std::string BinDirectory();  // the driver's own folder, trailing backslash
-std::string DriverExePath();
 // The program's exe: QorinSPY.exe, or the same tree built without the hook.
 const char* const kProgramExe = "QorinSPY.exe";
 const char* const kPollOnlyExe = "QorinSPY_poll_only.exe";
+const char* const kConfirmationTitle = "复制完成";
 
-// A process the driver started; killed at destruction if it still runs.
-class Process {
-public:
-    Process() = default;
-    ~Process();
-    Process(const Process&) = delete;
-    Process& operator=(const Process&) = delete;
 
-    bool Start(const std::string& exePath);
-    DWORD Id() const { return info_.dwProcessId; }
-    HANDLE Handle() const { return info_.hProcess; }
-    bool Ended(DWORD timeoutMs = 0) const;  // waits on the process handle
-    DWORD ExitCode() const;
-    void Kill();
 
-private:
-    PROCESS_INFORMATION info_{};
-};
-
-// The first visible top-level window of the process with that class and caption (null: any).
-HWND FindProcessWindow(DWORD processId, const char* className, const char* caption);
-std::string WindowText(HWND window);
-// The decimal text of a handle as the program shows it (signed 32 bits).
-std::string HandleText(HWND window);
-
-// QorinSPY.exe driven from outside, as its user would, through its window.
-class ProgramUnderTest {
-public:
-    explicit ProgramUnderTest(const char* exe = kProgramExe) : exe_(exe) {}
-    bool Start();
-    bool WaitForWindow(DWORD timeoutMs = 20000);
-    HWND Main() const { return main_; }
-    std::string HandleLabel() const;  // the value next to "窗口句柄："
-    HWND HandleLabelWindow() const { return handleLabel_; }
-    bool WaitForHandleLabel(HWND window, DWORD timeoutMs = 5000) const;
-    // Presses 复制信息 and waits for the box "复制完成"; null when it did not come.
-    HWND PressAndWaitForBox(DWORD timeoutMs = 15000) const;
-    static void DismissBox(HWND box);
-    void Close() const;  // what the close box does
-    Process& process() { return process_; }
-    const Process& process() const { return process_; }
-
-private:
-    const char* exe_;
-    Process process_;
-    HWND main_ = nullptr;
-    HWND handleLabel_ = nullptr;
-};
 
 // --- Windows whose foreground the driver flips ---
 
@@ -132,19 +75,9 @@ private:
 
 // --- The copied text ---
 
-bool ReadClipboardText(std::string& text);
-
-struct CopiedLine {
-    long long time = 0;
-    long long handle = 0;
-    std::string className, title, path;
-};
-// Splits and parses the copied text: true only when every line ends in CR LF
-// and has the five fields with a numeric time and handle.
-bool ParseCopiedText(const std::string& text, std::vector<CopiedLine>& lines);
 // Presses the button, reads the copied lines and dismisses the box; the
 // program then ends. False when any step fails.
-bool CopyAndEnd(ProgramUnderTest& program, std::vector<CopiedLine>& lines);
+bool CopyAndEnd(ProgramUnderTest& program, std::vector<ClipboardLine>& lines);
 
 // --- Results ---
 

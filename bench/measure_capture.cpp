@@ -53,7 +53,7 @@ public:
     };
 
     Witness() : thread_(CreateThread(nullptr, 0, Run, this, 0, &threadId_)) {
-        if (!WaitFor([this] { return ready_.load() != 0; }, 5000)) Note("the witness did not set its hook");
+        if (!WaitUntil([this] { return ready_.load() != 0; }, 5000, 1)) Note("the witness did not set its hook");
     }
     ~Witness() {
         PostThreadMessageA(threadId_, WM_QUIT, 0, 0);
@@ -151,11 +151,11 @@ bool CaptureRun(Subject& subject, const std::vector<double>& lengths, std::mt199
         Note(std::string(subject.exe) + " did not show the closing window");
         return false;
     }
-    std::vector<CopiedLine> lines;
+    std::vector<ClipboardLine> lines;
     if (!CopyAndEnd(program, lines)) return false;
     const std::vector<Witness::Sight> sights = witness.Take();
 
-    const std::string driverPath = DriverExePath();
+    const std::string driverPath = OwnExePath();
     for (const Hold& hold : holds) {
         // What the witness saw of this hold: the first event at which the
         // thief held the foreground, before the next hold could begin.
@@ -180,8 +180,8 @@ bool CaptureRun(Subject& subject, const std::vector<double>& lengths, std::mt199
         ++tally.holds;
         const std::string handle = HandleText(hold.thief);
         bool captured = false;
-        for (const CopiedLine& line : lines) {
-            if (std::to_string(line.handle) != handle) continue;
+        for (const ClipboardLine& line : lines) {
+            if (line.handle != handle) continue;
             if (line.className == kFlipClass && line.title == WindowText(hold.thief) &&
                 lstrcmpiA(line.path.c_str(), driverPath.c_str()) == 0) {
                 ++tally.captured;
@@ -210,12 +210,12 @@ bool CaptureRun(Subject& subject, const std::vector<double>& lengths, std::mt199
             Note(note);
         }
     }
-    for (const CopiedLine& line : lines) {
+    for (const ClipboardLine& line : lines) {
         bool ours = false;
-        for (int i = 0; i < windows.Count() && !ours; ++i) ours = std::to_string(line.handle) == HandleText(windows.At(i));
+        for (int i = 0; i < windows.Count() && !ours; ++i) ours = line.handle == HandleText(windows.At(i));
         if (!ours) {
             ++subject.otherLines;
-            Note("a line of no window of the run: " + std::to_string(line.handle) + "|" + line.className);
+            Note("a line of no window of the run: " + line.handle + "|" + line.className);
         }
     }
     ++subject.runs;

@@ -46,7 +46,7 @@ double PollLabelFor(const ProgramUnderTest& program, HWND window, double sinceMs
     const std::string expected = HandleText(window);
     double previousRead = sinceMs;
     for (;;) {
-        const bool shown = program.HandleLabel() == expected;
+        const bool shown = program.Label(标签_句柄) == expected;
         const double now = EpochMs();
         if (shown) return (previousRead + now) / 2.0;
         if (now - sinceMs > kLabelTimeoutMs) return 0;
@@ -84,15 +84,15 @@ bool LatencyRound(const char* exe, int round, int flipCount, std::mt19937 random
     }
     PumpUntil(MonotonicMs() + 150);  // the last line is logged in the turn that shows it
 
-    std::vector<CopiedLine> lines;
+    std::vector<ClipboardLine> lines;
     const bool copied = CopyAndEnd(program, lines);
     // The last lines are the round's flips, in order: match them from the end.
     int matched = 0;
     if (copied && lines.size() >= roundFlips.size()) {
         const std::size_t first = lines.size() - roundFlips.size();
         for (std::size_t i = 0; i < roundFlips.size(); ++i) {
-            const CopiedLine& line = lines[first + i];
-            if (std::to_string(line.handle) == HandleText(roundFlips[i].window)) {
+            const ClipboardLine& line = lines[first + i];
+            if (line.handle == HandleText(roundFlips[i].window)) {
                 roundFlips[i].stamp = line.time;
                 ++matched;
             }
@@ -194,19 +194,19 @@ int MeasureBurst(int rounds) {
         burstLength.push_back(lastFlip - firstFlip);
         PumpUntil(MonotonicMs() + 150);
 
-        std::vector<CopiedLine> lines;
+        std::vector<ClipboardLine> lines;
         if (!CopyAndEnd(program, lines) || lines.empty() ||
-            std::to_string(lines.back().handle) != HandleText(windows.At(kBurstChanges))) {
+            lines.back().handle != HandleText(windows.At(kBurstChanges))) {
             Note("the last copied line is not the burst's last window");
             return 1;
         }
         // Lines of the burst's windows: the changes that became records.
         int fromBurst = 0;
         long long previousStamp = 0;
-        for (const CopiedLine& line : lines) {
+        for (const ClipboardLine& line : lines) {
             bool inBurst = false;
             for (int i = 1; i <= kBurstChanges && !inBurst; ++i) {
-                inBurst = std::to_string(line.handle) == HandleText(windows.At(i));
+                inBurst = line.handle == HandleText(windows.At(i));
             }
             if (!inBurst) continue;
             if (previousStamp != 0) turnPeriods.push_back(static_cast<double>(line.time - previousStamp));

@@ -22,7 +22,6 @@ namespace {
 constexpr double kEndFlipMs = 35.0;
 constexpr DWORD kEndTimeoutMs = 5000;
 constexpr DWORD kIdleSettleMs = 3000;
-constexpr int kHandleLabelId = 2;
 constexpr double kRealChangesPerSecond = 100;
 constexpr double kSpuriousEventsPerSecond = 10000;
 
@@ -47,20 +46,20 @@ const Subject* FindSubject(const std::string& name) {
 
 // Starts the subject and waits until its window is visible; the time from
 // just before process creation, in ms, or -1.
-double StartAndTime(const Subject& subject, Process& process, HWND& window) {
+double StartAndTime(const Subject& subject, ChildProcess& process, HWND& window) {
     const double start = MonotonicMs();
-    if (!process.Start(BinDirectory() + subject.exe)) return -1;
+    if (!process.Start("\"" + ExeDirectory() + subject.exe + "\"")) return -1;
     window = nullptr;
-    if (!WaitFor([&] { return (window = FindProcessWindow(process.Id(), subject.windowClass, nullptr)) != nullptr; },
-                 20000)) {
+    if (!WaitUntil([&] { return (window = FindProcessWindow(process.Id(), subject.windowClass, nullptr)) != nullptr; },
+                   20000, 1)) {
         return -1;
     }
     return MonotonicMs() - start;
 }
 
-void CloseAndWait(Process& process, HWND window) {
+void CloseAndWait(ChildProcess& process, HWND window) {
     PostMessageA(window, WM_CLOSE, 0, 0);
-    if (!process.Ended(kEndTimeoutMs)) process.Kill();
+    if (!process.WaitForExit(kEndTimeoutMs)) process.Kill();
 }
 
 // CPU time of every thread of the process, in ms. (GetProcessTimes on
@@ -117,7 +116,7 @@ int MeasureStartup(int runs) {
         const Subject* order[2] = {&bare, &program};
         if (run % 2 == 1) std::swap(order[0], order[1]);
         for (const Subject* subject : order) {
-            Process process;
+            ChildProcess process;
             HWND window = nullptr;
             const double ms = StartAndTime(*subject, process, window);
             if (ms < 0) {
@@ -145,12 +144,12 @@ int MeasureEnds(int runs) {
         for (const bool viaBox : {false, true}) {
             ProgramUnderTest program;
             if (!program.Start() || !program.WaitForWindow() ||
-                !WaitFor([&] { return !program.HandleLabel().empty(); }, 5000)) {
+                !WaitUntil([&] { return !program.Label(标签_句柄).empty(); }, 5000, 1)) {
                 Note("the program did not show a change");
                 ++failures;
                 break;
             }
-            HWND box = viaBox ? program.PressAndWaitForBox() : nullptr;
+            HWND box = viaBox ? PressAndWaitForBox(program, kConfirmationTitle) : nullptr;
             if (viaBox && box == nullptr) {
                 Note("the box 复制完成 did not come");
                 ++failures;
@@ -159,17 +158,17 @@ int MeasureEnds(int runs) {
             PumpUntil(MonotonicMs() + offset(random));
             const double start = MonotonicMs();
             if (viaBox) {
-                ProgramUnderTest::DismissBox(box);
+                DismissBox(box);
             } else {
                 program.Close();
             }
-            if (!program.process().Ended(kEndTimeoutMs)) {
+            if (!program.WaitForExit(kEndTimeoutMs)) {
                 Note(std::string("the program did not end within 5 s after the ") + (viaBox ? "box" : "close"));
                 ++failures;
                 break;
             }
             (viaBox ? afterBox : afterClose).push_back(MonotonicMs() - start);
-            wrongCodes += program.process().ExitCode() == 0 ? 0 : 1;
+            wrongCodes += program.ExitCode() == 0 ? 0 : 1;
         }
     }
     flipper.stop.store(true);
@@ -186,7 +185,7 @@ int MeasureIdle(const std::string& name, int seconds) {
         Note("idle: no subject " + name);
         return 2;
     }
-    Process process;
+    ChildProcess process;
     HWND window = nullptr;
     if (StartAndTime(*subject, process, window) < 0) {
         Note(name + " did not show its window");
@@ -260,15 +259,15 @@ int MeasureLoad(const std::string& name, const std::string& kind, int seconds) {
     }
     FlipWindows windows(3);  // 0 holds the foreground at the start; 1 and 2 take it, or 1 is named
     windows.Activate(0);
-    Process process;
+    ChildProcess process;
     HWND window = nullptr;
     if (StartAndTime(*subject, process, window) < 0) {
         Note(name + " did not show its window");
         return 1;
     }
     const bool hasLabels = std::string(subject->windowClass) == "QorinSPY";
-    if (hasLabels && !WaitFor([&] { return WindowText(GetDlgItem(window, kHandleLabelId)) == HandleText(windows.At(0)); },
-                              10000)) {
+    if (hasLabels && !WaitUntil([&] { return WindowText(GetDlgItem(window, 标签_句柄)) == HandleText(windows.At(0)); },
+                                10000, 1)) {
         Note(name + " did not show the window that held the foreground");
         return 1;
     }
@@ -312,7 +311,7 @@ int MeasureLoad(const std::string& name, const std::string& kind, int seconds) {
     Result(key + ".wall_ms", wall);
     Result(key + ".per_second", stimuli * 1000.0 / wall);
     if (hasLabels && kind == "spurious" &&
-        WindowText(GetDlgItem(window, kHandleLabelId)) != HandleText(windows.At(0))) {
+        WindowText(GetDlgItem(window, 标签_句柄)) != HandleText(windows.At(0))) {
         Note(name + ": the label left the window that holds the foreground during spurious events");
     }
     CloseAndWait(process, window);

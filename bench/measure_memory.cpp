@@ -25,7 +25,7 @@ namespace {
 constexpr int kGrowthWindows = 3;
 constexpr double kGrowthFlipMs = 35.0;
 constexpr double kSoakFlipMs = 100.0;
-constexpr int kCopiedLines = 20;
+constexpr int kClipboardLines = 20;
 constexpr double kCsvEveryChanges = 500;
 
 bool StartAndShow(ProgramUnderTest& program, const FlipWindows& windows) {
@@ -55,8 +55,8 @@ int MeasureGrowth(int firstMark, int secondMark) {
     ProgramUnderTest program;
     if (!StartAndShow(program, windows)) return 1;
     PumpUntil(MonotonicMs() + 1000);  // past start-up
-    const HANDLE process = program.process().Handle();
-    const DWORD id = program.process().Id();
+    const HANDLE process = program.Handle();
+    const DWORD id = program.Id();
     ResultCounters("growth.start", ReadProcessCounters(process, id));
 
     std::printf("CSV changes,elapsed_s,working_set_kib,resident_private_kib,handles\n");
@@ -65,7 +65,7 @@ int MeasureGrowth(int firstMark, int secondMark) {
     int next = 1;
     int changes = 0;
     double nextCsv = 0;
-    std::string shown = program.HandleLabel();
+    std::string shown = program.Label(标签_句柄);
     while (changes < secondMark) {
         const double now = MonotonicMs();
         if (now >= nextFlip) {
@@ -74,7 +74,7 @@ int MeasureGrowth(int firstMark, int secondMark) {
             nextFlip += kGrowthFlipMs;
             if (nextFlip < now) nextFlip = now + kGrowthFlipMs;  // after a stall: no catching up
         }
-        const std::string label = program.HandleLabel();
+        const std::string label = program.Label(标签_句柄);
         if (label != shown) {
             shown = label;
             ++changes;
@@ -88,7 +88,7 @@ int MeasureGrowth(int firstMark, int secondMark) {
                 if (changes % 1000 == 0) Note(std::to_string(changes) + " changes");
             }
         }
-        if (program.process().Ended()) {
+        if (!program.Running()) {
             Note("the program ended during the changes");
             return 1;
         }
@@ -100,7 +100,7 @@ int MeasureGrowth(int firstMark, int secondMark) {
     Result("growth.second_mark", secondMark);
     Result("growth.seconds", (MonotonicMs() - start) / 1000.0);
     program.Close();
-    program.process().Ended(5000);
+    program.WaitForExit(5000);
     return 0;
 }
 
@@ -112,8 +112,8 @@ int MeasureSoak(double minutes) {
     const int lastWindow = kGrowthWindows;
     ProgramUnderTest program;
     if (!StartAndShow(program, windows)) return 1;
-    const HANDLE process = program.process().Handle();
-    const DWORD id = program.process().Id();
+    const HANDLE process = program.Handle();
+    const DWORD id = program.Id();
 
     struct SoakFlip {
         int window;
@@ -142,7 +142,7 @@ int MeasureSoak(double minutes) {
         flips.push_back({target, EpochMs()});
         SetForegroundWindow(windows.At(target));
         nextFlip = std::max(nextFlip + kSoakFlipMs, MonotonicMs());
-        if (program.process().Ended()) {
+        if (!program.Running()) {
             Note("the program ended during the soak");
             return 1;
         }
@@ -158,37 +158,37 @@ int MeasureSoak(double minutes) {
     std::string verdict = "ok";
     if (!program.WaitForHandleLabel(windows.At(flips.back().window))) verdict = "the last change never showed";
     PumpUntil(MonotonicMs() + 150);
-    HWND box = verdict == "ok" ? program.PressAndWaitForBox() : nullptr;
+    HWND box = verdict == "ok" ? PressAndWaitForBox(program, kConfirmationTitle) : nullptr;
     std::string text;
-    std::vector<CopiedLine> lines;
+    std::vector<ClipboardLine> lines;
     if (verdict == "ok" && box == nullptr) verdict = "the box 复制完成 did not come";
     if (verdict == "ok" && !ReadClipboardText(text)) verdict = "no text on the clipboard";
-    if (verdict == "ok" && !ParseCopiedText(text, lines)) verdict = "a line is not well formed";
-    if (verdict == "ok" && lines.size() != kCopiedLines) verdict = std::to_string(lines.size()) + " lines, not 20";
-    for (int k = 0; verdict == "ok" && k < kCopiedLines; ++k) {
-        const std::size_t flip = flips.size() - kCopiedLines + k;
-        const CopiedLine& line = lines[k];
+    if (verdict == "ok" && !ParseClipboardText(text, lines)) verdict = "a line is not well formed";
+    if (verdict == "ok" && lines.size() != kClipboardLines) verdict = std::to_string(lines.size()) + " lines, not 20";
+    for (int k = 0; verdict == "ok" && k < kClipboardLines; ++k) {
+        const std::size_t flip = flips.size() - kClipboardLines + k;
+        const ClipboardLine& line = lines[k];
         // Seen after the flip and before the next one took the foreground away
         // (allowing for the next SetForegroundWindow's own time).
         const double seenBy = (flip + 1 < flips.size() ? flips[flip + 1].epochMs : flips[flip].epochMs + 1000) + 50;
-        if (std::to_string(line.handle) != HandleText(windows.At(flips[flip].window)) ||
+        if (line.handle != HandleText(windows.At(flips[flip].window)) ||
             line.time < static_cast<long long>(flips[flip].epochMs) - 1 || line.time > seenBy) {
             verdict = "line " + std::to_string(k + 1) + " is not change " + std::to_string(flip + 1);
         }
     }
     if (verdict != "ok") {
         // What came and what was expected, for whoever looks into it.
-        for (const CopiedLine& line : lines) {
-            Note("copied: " + std::to_string(line.time) + " " + std::to_string(line.handle));
+        for (const ClipboardLine& line : lines) {
+            Note("copied: " + std::to_string(line.time) + " " + line.handle);
         }
         for (std::size_t i = flips.size() > 22 ? flips.size() - 22 : 0; i < flips.size(); ++i) {
             Note("change " + std::to_string(i + 1) + ": " + std::to_string(static_cast<long long>(flips[i].epochMs)) +
                  " " + HandleText(windows.At(flips[i].window)));
         }
     }
-    if (box != nullptr) ProgramUnderTest::DismissBox(box);
-    const bool ended = program.process().Ended(5000);
+    if (box != nullptr) DismissBox(box);
+    const bool ended = program.WaitForExit(5000);
     ResultText("soak.copied_text", verdict);
-    ResultText("soak.exit_code", ended ? std::to_string(program.process().ExitCode()) : "still running");
+    ResultText("soak.exit_code", ended ? std::to_string(program.ExitCode()) : "still running");
     return verdict == "ok" && ended ? 0 : 1;
 }

@@ -224,13 +224,13 @@ void MeasureCounters(HANDLE process) {
 }  // namespace
 
 int MeasureParts() {
-    Process reference;
-    if (!reference.Start(BinDirectory() + "bench_bare_window.exe")) {
+    ChildProcess reference;
+    if (!reference.Start("\"" + ExeDirectory() + "bench_bare_window.exe\"")) {
         Note("cannot start the bare window");
         return 1;
     }
     HWND target = nullptr;
-    if (!WaitFor([&] { return (target = FindProcessWindow(reference.Id(), nullptr, nullptr)) != nullptr; }, 20000)) {
+    if (!WaitUntil([&] { return (target = FindProcessWindow(reference.Id(), nullptr, nullptr)) != nullptr; }, 20000, 1)) {
         Note("the bare window did not show");
         return 1;
     }
@@ -240,6 +240,6 @@ int MeasureParts() {
     MeasureCaptionPath();
     MeasureCounters(reference.Handle());
     PostMessageA(target, WM_CLOSE, 0, 0);
-    reference.Ended(5000);
+    reference.WaitForExit(5000);
     return 0;
 }

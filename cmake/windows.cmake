@@ -49,12 +49,18 @@ set_target_properties(QorinSPY QorinSPY_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY
 add_executable(wait_for_window tools/wait_for_window.cpp)
 set_target_properties(wait_for_window PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 
+# The harness that drives the program from another process: the Wine tests
+# and the benchmark both use it (no test framework in it).
+add_library(qorinspy_harness STATIC EXCLUDE_FROM_ALL tests/harness/desktop.cpp tests/harness/program_driver.cpp
+  tests/harness/process_counters.cpp)
+target_include_directories(qorinspy_harness PUBLIC tests/harness src)
+target_link_libraries(qorinspy_harness PUBLIC psapi)
+
 # --- Tests under Wine. They share one desktop and its foreground: serial. ---
 if(QORINSPY_TESTS)
-add_library(qorinspy_wine_test_support STATIC tests/harness/wine_test_support.cpp tests/harness/wine_test_main.cpp
-  tests/harness/process_counters.cpp)
+add_library(qorinspy_wine_test_support STATIC tests/harness/wine_test_support.cpp tests/harness/wine_test_main.cpp)
 target_include_directories(qorinspy_wine_test_support PUBLIC tests tests/harness)
-target_link_libraries(qorinspy_wine_test_support PUBLIC GTest::gtest psapi)
+target_link_libraries(qorinspy_wine_test_support PUBLIC qorinspy_harness GTest::gtest)
 
 function(qorinspy_wine_test name timeout)
   add_executable(${name} ${ARGN})
@@ -72,8 +78,7 @@ qorinspy_wine_test(clipboard_wine_test 120 tests/toolkit/clipboard_wine_test.cpp
 qorinspy_wine_test(worker_loop_wine_test 120 tests/core/worker_loop_wine_test.cpp)
 
 # End to end: a driver process starts the test build of the program.
-target_sources(qorinspy_wine_test_support PRIVATE tests/harness/program_driver.cpp)
-target_include_directories(qorinspy_wine_test_support PUBLIC src)
+target_sources(qorinspy_wine_test_support PRIVATE tests/harness/program_checks.cpp)
 qorinspy_wine_test(program_wine_test 300 tests/ui/program_wine_test.cpp)
 add_dependencies(program_wine_test QorinSPY_test)
 qorinspy_wine_test(copy_info_wine_test 300 tests/ui/copy_info_wine_test.cpp)

@@ -10,7 +10,7 @@
 
 namespace {
 
-double NowMs() {
+double PreciseMs() {  // finer than the harness's NowMs()
     LARGE_INTEGER counter, frequency;
     QueryPerformanceCounter(&counter);
     QueryPerformanceFrequency(&frequency);
@@ -20,7 +20,7 @@ double NowMs() {
 std::atomic<double> g_dispatchedAtMs{0};
 
 LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_APP) g_dispatchedAtMs = NowMs();
+    if (message == WM_APP) g_dispatchedAtMs = PreciseMs();
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
@@ -41,10 +41,10 @@ struct WaitingThread {
         MSG message;
         PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);  // the thread has a queue from here on
         cpuAtStart = ThreadCpuTime(GetCurrentThread());
-        startedMs = NowMs();
+        startedMs = PreciseMs();
         ready = true;
         PaceTimer().Wait(waitMs);
-        endedMs = NowMs();
+        endedMs = PreciseMs();
         cpuAtEnd = ThreadCpuTime(GetCurrentThread());  // read here: a thread that has ended reads 0
         quitStillQueued = PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE) != FALSE;
         DestroyWindow(window);
@@ -67,9 +67,9 @@ struct WaitingThread {
 
 TEST(PacedWait, ReturnsNoEarlierThanTheRequestedTime) {
     for (int i = 0; i < 5; ++i) {
-        const double start = NowMs();
+        const double start = PreciseMs();
         PaceTimer().Wait(50);
-        const double elapsed = NowMs() - start;
+        const double elapsed = PreciseMs() - start;
         EXPECT_GE(elapsed, 50.0) << "turn " << i;
     }
 }
@@ -115,10 +115,10 @@ TEST(PaceTimer, EndsItsWaitWhenTheWakeEventIsSignalled) {
         PaceTimer pace;
         waiting = true;
         pace.Wait(5000, wake);
-        endedMs = NowMs();
+        endedMs = PreciseMs();
     });
     ASSERT_TRUE(WaitUntil([&] { return waiting.load(); }, 5000));
-    const double signalledMs = NowMs();
+    const double signalledMs = PreciseMs();
     SetEvent(wake);
     const bool ended = WaitUntil([&] { return endedMs.load() > 0; }, 10000);
     thread.join();

@@ -1,6 +1,5 @@
 #include "program_driver.h"
-
-#include <gtest/gtest.h>
+#include "wine_test_support.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,7 +7,7 @@
 
 #include "ui/main_window_controls.h"
 
-ProgramUnderTest::ProgramUnderTest() {
+ProgramUnderTest::ProgramUnderTest(const char* exe) : exe_(exe) {
     char directory[MAX_PATH];
     char path[MAX_PATH];
     GetTempPathA(MAX_PATH, directory);
@@ -24,10 +23,8 @@ ProgramUnderTest::~ProgramUnderTest() {
 bool ProgramUnderTest::Start(const std::string& extraEnvironment) {
     std::string environment = "QORINSPY_TEST_TRACE=" + tracePath_;
     if (!extraEnvironment.empty()) environment += "\n" + extraEnvironment;
-    return process_.Start("\"" + ExeDirectory() + "QorinSPY_test.exe\"", environment);
+    return process_.Start("\"" + ExeDirectory() + exe_ + "\"", environment);
 }
-
-ULONGLONG NowMs() { return GetTickCount64(); }
 
 ULONGLONG ProgramUnderTest::MsToExitSince(ULONGLONG since, DWORD timeoutMs) {
     const ULONGLONG deadline = NowMs() + timeoutMs;
@@ -62,39 +59,8 @@ bool ProgramUnderTest::WaitForPostedMessagesHandled(DWORD timeoutMs) const {
     return handled;
 }
 
-void ExpectEndedCleanly(const ProgramUnderTest& program, ULONGLONG msToExit, const char* from) {
-    ASSERT_NE(msToExit, kNeverEnded) << "the program did not end after " << from;
-    EXPECT_LE(msToExit, kEndBoundMs) << "ms from " << from << " to the end";
-    EXPECT_EQ(program.ExitCode(), 0u);
-    EXPECT_EQ(program.TraceCount("exit-routine"), 1);
-    EXPECT_EQ(program.TraceCount("released"), 1) << "the shared objects were not released: a worker did not come to rest";
-}
 
-void ExpectCleanEndSince(ProgramUnderTest& program, ULONGLONG since, const char* from) {
-    ExpectEndedCleanly(program, program.MsToExitSince(since), from);
-}
 
-void ExpectFollowsCopiesAndEnds(ProgramUnderTest& program, const std::string& title) {
-    TestWindow window(title);
-    ASSERT_TRUE(window.Activate());
-    ASSERT_TRUE(program.WaitForLabelsShowing(window.Handle(), title)) << "the labels no longer follow the foreground";
-    HWND box = PressAndWaitForBox(program, "复制完成");
-    ASSERT_NE(box, nullptr) << "a press no longer copies";
-    const ULONGLONG dismissed = NowMs();
-    PostMessageA(box, WM_COMMAND, IDOK, 0);
-    ExpectCleanEndSince(program, dismissed, "the dismissal");
-    if (testing::Test::HasFatalFailure()) return;
-
-    std::string text;
-    ASSERT_TRUE(ReadClipboardText(text));
-    std::vector<std::string> lines;
-    ASSERT_TRUE(SplitClipboardLines(text, lines)) << text;
-    ASSERT_FALSE(lines.empty());
-    ClipboardLine last;
-    ASSERT_TRUE(ParseLine(lines.back(), last)) << lines.back();
-    EXPECT_EQ(last.handle, HandleText(window.Handle()));
-    EXPECT_EQ(last.title, title);
-}
 
 bool ProgramUnderTest::WaitForWindow(DWORD timeoutMs) {
     return WaitUntil([this] { return (main_ = FindProcessWindow(Id(), "QorinSPY", nullptr)) != nullptr; },
@@ -127,61 +93,21 @@ int ProgramUnderTest::TraceCount(const std::string& event) const {
     return count;
 }
 
-std::string HandleText(HWND window) {
-    return std::to_string(static_cast<int>(reinterpret_cast<std::uintptr_t>(window) & 0xFFFFFFFFu));
-}
 
-std::string OwnExePath() {
-    char path[MAX_PATH];
-    const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    return std::string(path, n);
-}
 
-bool ClearForeground() {
-    if (GetForegroundWindow() == nullptr) return true;
-    // The foreground goes to nothing once the last window that held it is gone.
-    {
-        TestWindow window("clearing the foreground");
-        if (!window.Activate()) return false;
-    }
-    return WaitUntil([] { return GetForegroundWindow() == nullptr; }, 5000);
-}
 
-HWND PressAndWaitForBox(const ProgramUnderTest& program, const char* caption, DWORD timeoutMs) {
+HWND PressAndWaitForBox(const ProgramUnderTest& program, const char* title, DWORD timeoutMs) {
     PostMessageA(program.Control(按钮1), BM_CLICK, 0, 0);
     HWND box = nullptr;
-    WaitUntil([&] { return (box = FindMessageBox(program.Id(), caption)) != nullptr; }, timeoutMs);
+    WaitUntil([&] { return (box = FindMessageBox(program.Id(), title)) != nullptr; }, timeoutMs);
     return box;
 }
 
-bool ParseLine(const std::string& line, ClipboardLine& parsed) {
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    for (std::size_t bar; (bar = line.find('|', start)) != std::string::npos; start = bar + 1) {
-        fields.push_back(line.substr(start, bar - start));
-    }
-    fields.push_back(line.substr(start));
-    if (fields.size() != 5 || fields[0].empty() || fields[1].empty()) return false;
-    char* end = nullptr;
-    parsed.time = std::strtoll(fields[0].c_str(), &end, 10);
-    if (*end != '\0') return false;
-    std::strtol(fields[1].c_str(), &end, 10);
-    if (*end != '\0') return false;
-    parsed.handle = fields[1];
-    parsed.className = fields[2];
-    parsed.title = fields[3];
-    parsed.path = fields[4];
-    return true;
+void DismissBox(HWND box) { PostMessageA(box, WM_COMMAND, IDOK, 0); }
+
+bool ProgramUnderTest::WaitForHandleLabel(HWND window, DWORD timeoutMs) const {
+    const std::string expected = HandleText(window);
+    return WaitUntil([&] { return Label(标签_句柄) == expected; }, timeoutMs, 1);
 }
 
-bool SplitClipboardLines(const std::string& text, std::vector<std::string>& lines) {
-    lines.clear();
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find("\r\n", start);
-        if (end == std::string::npos || end == start) return false;
-        lines.push_back(text.substr(start, end - start));
-        start = end + 2;
-    }
-    return true;
-}
+

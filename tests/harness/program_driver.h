@@ -1,16 +1,17 @@
-// Drives the test build of the program (QorinSPY_test.exe) from another
-// process: starts it with a trace file, finds its window and controls, reads
-// its labels and boxes, and reads its exit code and trace.
+// Drives the program from another process, for the Wine tests (its test
+// build, QorinSPY_test.exe, which writes a trace) and the benchmark (the
+// product): starts it, finds its window and controls, reads its labels and
+// boxes, and reads its exit code and trace.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "wine_test_support.h"
+#include "desktop.h"
 
 class ProgramUnderTest {
 public:
-    ProgramUnderTest();
+    explicit ProgramUnderTest(const char* exe = "QorinSPY_test.exe");  // beside the driver's own exe
     ~ProgramUnderTest();
 
     // Starts the program; extraEnvironment as for ChildProcess::Start.
@@ -22,6 +23,7 @@ public:
     ULONGLONG MsToExitSince(ULONGLONG since, DWORD timeoutMs = 20000);
     DWORD ExitCode() const { return process_.ExitCode(); }
     DWORD Id() const { return process_.Id(); }
+    HANDLE Handle() const { return process_.Handle(); }
     bool Running() const { return WaitForSingleObject(process_.Handle(), 0) == WAIT_TIMEOUT; }
 
     HWND Main() const { return main_; }
@@ -29,9 +31,12 @@ public:
     DWORD UiThreadId() const;   // the thread that owns the window
     HWND Control(int id) const { return GetDlgItem(main_, id); }
     std::string Label(int id) const { return WindowText(Control(id)); }
+    void Close() const { PostMessageA(main_, WM_CLOSE, 0, 0); }  // what the close box does
 
     // Waits until the four value labels show the window: handle, class, title, path.
     bool WaitForLabelsShowing(HWND window, const std::string& expectedTitle, DWORD timeoutMs = 10000) const;
+    // Waits, looking every millisecond, until the handle label shows the window.
+    bool WaitForHandleLabel(HWND window, DWORD timeoutMs = 5000) const;
 
     // Waits until the UI thread has worked through every message posted to it
     // so far: a state change posted to the button is seen once it is handled.
@@ -42,6 +47,7 @@ public:
     int TraceCount(const std::string& event) const;
 
 private:
+    const char* exe_;
     ChildProcess process_;
     std::string tracePath_;
     HWND main_ = nullptr;
@@ -49,11 +55,10 @@ private:
 
 constexpr ULONGLONG kNeverEnded = ~0ull;
 
-// A monotonic clock in milliseconds.
-ULONGLONG NowMs();
-
 // Every end, after the close or the box's dismissal, comes within this bound.
 constexpr ULONGLONG kEndBoundMs = 500;
+
+// --- For the Wine tests (program_checks.cpp, with the test framework) ---
 
 // The program ended cleanly msToExit after what was done (from: "the close",
 // "the dismissal"): within kEndBoundMs, with 0, its exit routine run once and
@@ -67,25 +72,9 @@ void ExpectCleanEndSince(ProgramUnderTest& program, ULONGLONG since, const char*
 // with 0 within the bound, its exit routine run once and its data released.
 void ExpectFollowsCopiesAndEnds(ProgramUnderTest& program, const std::string& title);
 
-// Presses the button and waits for the box with that caption; null if none came.
-HWND PressAndWaitForBox(const ProgramUnderTest& program, const char* caption, DWORD timeoutMs = 15000);
-
-// One clipboard line taken apart: time|handle|class|title|path.
-struct ClipboardLine {
-    long long time = 0;
-    std::string handle, className, title, path;
-};
-bool ParseLine(const std::string& line, ClipboardLine& parsed);
-
-// Splits a clipboard text into lines; false unless every line, the last too,
-// ends in CR LF and no line is empty.
-bool SplitClipboardLines(const std::string& text, std::vector<std::string>& lines);
-
-// The decimal text of a window handle as the program shows it (signed 32 bits).
-std::string HandleText(HWND window);
-
-// This test exe's own path, as the program reads it for the test's windows.
-std::string OwnExePath();
+// Presses the button and waits for the box with that title; null if none came.
+HWND PressAndWaitForBox(const ProgramUnderTest& program, const char* title, DWORD timeoutMs = 15000);
+void DismissBox(HWND box);  // its OK
 
 // Leaves no window of the test in the foreground (the foreground becomes none).
 bool ClearForeground();

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "program_driver.h"
+#include "wine_test_support.h"
 #include "ui/main_window_controls.h"
 
 namespace {

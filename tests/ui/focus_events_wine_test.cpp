@@ -13,33 +13,12 @@
 
 #include "process_counters.h"
 #include "program_driver.h"
+#include "wine_test_support.h"
 #include "ui/main_window_controls.h"
 
 namespace {
 
 constexpr double kBriefHoldMs = 5.0;
-
-// Under Wine a thread raises focus events only when it knows of a hook: it
-// learns of hooks set since it last looked when it next receives a message.
-// (A program that has the foreground receives messages all the time; this
-// test's thread may not, between the program's start and the first steal.)
-void LearnOfNewHooks() {
-    PostThreadMessageA(GetCurrentThreadId(), WM_NULL, 0, 0);
-    PumpMessages();
-}
-
-// The length of a steal, not a wait for an outcome: asleep for all but its
-// last millisecond (so that this test leaves the program's threads a core),
-// then busy to the exact end.
-void HoldFor(double ms) {
-    LARGE_INTEGER frequency, start, now;
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&start);
-    if (ms > 1.5) Sleep(static_cast<DWORD>(ms - 1.0));
-    do {
-        QueryPerformanceCounter(&now);
-    } while ((now.QuadPart - start.QuadPart) * 1000.0 / frequency.QuadPart < ms);
-}
 
 // Raises foreground and focus events that name a window which never holds
 // the foreground, from a thread of its own, as fast as it can, until stopped;

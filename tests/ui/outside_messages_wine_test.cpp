@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "program_driver.h"
+#include "wine_test_support.h"
 
 #include <tlhelp32.h>  // after windows.h, which program_driver.h brings
 #include "ui/main_window_controls.h"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "program_driver.h"
+#include "wine_test_support.h"
 #include "ui/main_window_controls.h"
 
 namespace {

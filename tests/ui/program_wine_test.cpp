@@ -6,6 +6,7 @@
 #include <string>
 
 #include "program_driver.h"
+#include "wine_test_support.h"
 #include "ui/main_window_controls.h"
 
 namespace {

@@ -1,0 +1,223 @@
+#include "desktop.h"
+
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+struct FindRequest {
+    DWORD processId;
+    const char* className;
+    const char* caption;
+    HWND found;
+};
+
+BOOL CALLBACK FindInProcess(HWND window, LPARAM parameter) {
+    auto* request = reinterpret_cast<FindRequest*>(parameter);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner != request->processId || !IsWindowVisible(window)) return TRUE;
+    if (request->className != nullptr && ClassName(window) != request->className) return TRUE;
+    if (request->caption != nullptr && WindowText(window) != request->caption) return TRUE;
+    request->found = window;
+    return FALSE;
+}
+
+}  // namespace
+
+void PumpMessages() {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+}
+
+bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs, DWORD stepMs) {
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    for (;;) {
+        PumpMessages();
+        if (done()) return true;
+        if (GetTickCount64() >= deadline) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, stepMs, QS_ALLINPUT);
+    }
+}
+
+std::string OwnExePath() {
+    char path[MAX_PATH];
+    const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    return std::string(path, n);
+}
+
+std::string ExeDirectory() {
+    char path[MAX_PATH];
+    const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string directory(path, n);
+    return directory.substr(0, directory.find_last_of('\\') + 1);
+}
+
+ChildProcess::~ChildProcess() {
+    if (info_.hProcess != nullptr) {
+        Kill();
+        CloseHandle(info_.hProcess);
+        CloseHandle(info_.hThread);
+    }
+}
+
+bool ChildProcess::Start(const std::string& commandLine, const std::string& extraEnvironment,
+                         SECURITY_ATTRIBUTES* processSecurity) {
+    // The child's environment: ours, plus the extra pairs.
+    std::vector<char> environment;
+    if (!extraEnvironment.empty()) {
+        char* own = GetEnvironmentStringsA();
+        for (const char* entry = own; *entry != '\0'; entry += strlen(entry) + 1) {
+            environment.insert(environment.end(), entry, entry + strlen(entry) + 1);
+        }
+        FreeEnvironmentStringsA(own);
+        std::string pairs = extraEnvironment;
+        for (char& c : pairs) {
+            if (c == '\n') c = '\0';
+        }
+        environment.insert(environment.end(), pairs.begin(), pairs.end());
+        environment.push_back('\0');
+        environment.push_back('\0');
+    }
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    std::vector<char> line(commandLine.begin(), commandLine.end());
+    line.push_back('\0');
+    return CreateProcessA(nullptr, line.data(), processSecurity, nullptr, FALSE, 0,
+                          environment.empty() ? nullptr : environment.data(), nullptr, &startup,
+                          &info_) != FALSE;
+}
+
+bool ChildProcess::WaitForExit(DWORD timeoutMs) {
+    // Woken by the end itself, so that the benchmark can time it.
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    for (;;) {
+        PumpMessages();
+        if (WaitForSingleObject(info_.hProcess, 0) == WAIT_OBJECT_0) return true;
+        const ULONGLONG now = GetTickCount64();
+        if (now >= deadline) return false;
+        MsgWaitForMultipleObjects(1, &info_.hProcess, FALSE, static_cast<DWORD>(deadline - now), QS_ALLINPUT);
+    }
+}
+
+DWORD ChildProcess::ExitCode() const {
+    DWORD code = STILL_ACTIVE;
+    GetExitCodeProcess(info_.hProcess, &code);
+    return code;
+}
+
+void ChildProcess::Kill() {
+    if (WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT) {
+        TerminateProcess(info_.hProcess, 99);
+        WaitForSingleObject(info_.hProcess, 5000);
+    }
+}
+
+HWND FindProcessWindow(DWORD processId, const char* className, const char* caption) {
+    FindRequest request{processId, className, caption, nullptr};
+    EnumWindows(FindInProcess, reinterpret_cast<LPARAM>(&request));
+    return request.found;
+}
+
+HWND FindMessageBox(DWORD processId, const char* caption) {
+    return FindProcessWindow(processId, "#32770", caption);
+}
+
+std::string MessageBoxText(HWND box) { return WindowText(GetDlgItem(box, 0xFFFF)); }
+
+std::string WindowText(HWND window) {
+    char text[4096];
+    const int n = GetWindowTextA(window, text, sizeof text);
+    return std::string(text, n > 0 ? static_cast<std::size_t>(n) : 0);
+}
+
+std::string ClassName(HWND window) {
+    char name[256];
+    const int n = GetClassNameA(window, name, sizeof name);
+    return std::string(name, n > 0 ? static_cast<std::size_t>(n) : 0);
+}
+
+bool ReadClipboardText(std::string& text) {
+    bool opened = false;
+    WaitUntil([&opened] { return opened = OpenClipboard(nullptr) != FALSE; }, 3000);
+    if (!opened) return false;
+    bool ok = false;
+    if (HANDLE data = GetClipboardData(CF_TEXT)) {
+        if (const char* bytes = static_cast<const char*>(GlobalLock(data))) {
+            text.assign(bytes);
+            ok = true;
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return ok;
+}
+
+void LearnOfNewHooks() {
+    PostThreadMessageA(GetCurrentThreadId(), WM_NULL, 0, 0);
+    PumpMessages();
+}
+
+void HoldFor(double ms) {
+    LARGE_INTEGER frequency, start, now;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    if (ms > 1.5) Sleep(static_cast<DWORD>(ms - 1.0));
+    do {
+        QueryPerformanceCounter(&now);
+    } while ((now.QuadPart - start.QuadPart) * 1000.0 / frequency.QuadPart < ms);
+}
+
+ULONGLONG NowMs() { return GetTickCount64(); }
+
+std::string HandleText(HWND window) {
+    return std::to_string(static_cast<int>(reinterpret_cast<std::uintptr_t>(window) & 0xFFFFFFFFu));
+}
+
+bool ParseLine(const std::string& line, ClipboardLine& parsed) {
+    // time|handle|class|title|path: the title may itself hold '|', the others not.
+    const std::size_t bar1 = line.find('|');
+    const std::size_t bar2 = bar1 == std::string::npos ? bar1 : line.find('|', bar1 + 1);
+    const std::size_t bar3 = bar2 == std::string::npos ? bar2 : line.find('|', bar2 + 1);
+    const std::size_t barLast = line.rfind('|');
+    if (bar3 == std::string::npos || barLast < bar3) return false;
+    char* end = nullptr;
+    const std::string time = line.substr(0, bar1);
+    parsed.time = std::strtoll(time.c_str(), &end, 10);
+    if (time.empty() || *end != '\0') return false;
+    const std::string handle = line.substr(bar1 + 1, bar2 - bar1 - 1);
+    std::strtol(handle.c_str(), &end, 10);
+    if (handle.empty() || *end != '\0') return false;
+    parsed.handle = handle;
+    parsed.className = line.substr(bar2 + 1, bar3 - bar2 - 1);
+    parsed.title = line.substr(bar3 + 1, barLast - bar3 - 1);
+    parsed.path = line.substr(barLast + 1);
+    return true;
+}
+
+bool SplitClipboardLines(const std::string& text, std::vector<std::string>& lines) {
+    lines.clear();
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find("\r\n", start);
+        if (end == std::string::npos || end == start) return false;
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return true;
+}
+
+bool ParseClipboardText(const std::string& text, std::vector<ClipboardLine>& parsed) {
+    parsed.clear();
+    std::vector<std::string> lines;
+    if (!SplitClipboardLines(text, lines)) return false;
+    for (const std::string& line : lines) {
+        ClipboardLine fields;
+        if (!ParseLine(line, fields)) return false;
+        parsed.push_back(fields);
+    }
+    return true;
+}

@@ -1,0 +1,86 @@
+// Driving the desktop from another process, for the Wine tests and the
+// benchmark alike: waiting on conditions with a deadline, child processes,
+// another process's windows, labels and boxes, the clipboard and the copied
+// lines. No test framework: the benchmark links it too.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// Dispatches whatever is waiting in the calling thread's queue.
+void PumpMessages();
+// Pumps the calling thread's messages and polls about every stepMs until
+// done() or the deadline; true when done.
+bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs, DWORD stepMs = 10);
+
+// Under Wine a thread raises focus events only when it knows of a hook, and
+// it learns of hooks set since it last looked when it next receives a
+// message: a thread that changes the foreground or raises events calls this
+// once the program has set its hook.
+void LearnOfNewHooks();
+
+// The length of a steal, not a wait for an outcome: asleep for all but its
+// last millisecond (so that the caller leaves the program's threads a core
+// on a 2-core machine), then busy to the exact end.
+void HoldFor(double ms);
+
+ULONGLONG NowMs();  // a monotonic clock in milliseconds
+
+// The running exe's path (as a program reads it for the caller's windows),
+// and its directory with a trailing backslash.
+std::string OwnExePath();
+std::string ExeDirectory();
+
+// A process started by the caller; killed at the end if still running.
+class ChildProcess {
+public:
+    ChildProcess() = default;
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    // commandLine as for CreateProcessA; extraEnvironment: "NAME=value" pairs
+    // separated by '\n', added to the caller's own environment; processSecurity
+    // as CreateProcessA's first attributes (null: the default).
+    bool Start(const std::string& commandLine, const std::string& extraEnvironment = "",
+               SECURITY_ATTRIBUTES* processSecurity = nullptr);
+    bool WaitForExit(DWORD timeoutMs);  // true once it has ended
+    DWORD ExitCode() const;             // STILL_ACTIVE while it runs
+    DWORD Id() const { return info_.dwProcessId; }
+    HANDLE Handle() const { return info_.hProcess; }
+    void Kill();
+
+private:
+    PROCESS_INFORMATION info_{};
+};
+
+// The first visible top-level window of the process with that class and caption (null: any).
+HWND FindProcessWindow(DWORD processId, const char* className, const char* caption);
+
+// A message box (#32770) of the process with that title, and its text.
+HWND FindMessageBox(DWORD processId, const char* title);
+std::string MessageBoxText(HWND box);
+
+std::string WindowText(HWND window);
+std::string ClassName(HWND window);
+// The decimal text of a window handle as the program shows it (signed 32 bits).
+std::string HandleText(HWND window);
+
+// Text on the clipboard as CF_TEXT; false when there is none or it cannot be opened.
+bool ReadClipboardText(std::string& text);
+
+// One copied line taken apart: time|handle|class|title|path (the title may
+// itself hold '|').
+struct ClipboardLine {
+    long long time = 0;
+    std::string handle, className, title, path;
+};
+bool ParseLine(const std::string& line, ClipboardLine& parsed);
+// Splits a clipboard text into lines; false unless every line, the last too,
+// ends in CR LF and no line is empty.
+bool SplitClipboardLines(const std::string& text, std::vector<std::string>& lines);
+// Both: false unless every line is whole and well formed.
+bool ParseClipboardText(const std::string& text, std::vector<ClipboardLine>& parsed);
