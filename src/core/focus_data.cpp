@@ -48,8 +48,8 @@ void RecordQueue::RemoveFirst() {
 }  // freed here, after the lock
 
 const Text& LogSnapshot::LineAt(std::size_t position) const {
-    if (position < 1) FatalRuntimeErrorNumbered(4, "数组成员引用下标必须大于等于1");
-    if (position > count_) FatalRuntimeErrorNumbered(1, "数组成员引用下标超出定义范围");
+    if (position < 1) FatalRuntimeErrorNumbered(4, u"数组成员引用下标必须大于等于1");
+    if (position > count_) FatalRuntimeErrorNumbered(1, u"数组成员引用下标超出定义范围");
     return *lines_[position - 1];
 }
 
@@ -110,23 +110,27 @@ void ReleaseFocusData() {
     DeleteObject(PendingQueue);
     PendingQueue = nullptr;
 }
-Text FormatHandle(std::uint32_t handle) {
-    char digits[16];
-    const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<std::int32_t>(handle)).ptr;
-    return Text(digits, end);
+namespace {
+// A number in plain signed decimal, as text.
+template <typename Number>
+Text DecimalText(Number number) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    return Text(digits, end);  // ASCII: each byte is its own unit
 }
+}  // namespace
+
+Text FormatHandle(std::uint32_t handle) { return DecimalText(static_cast<std::int32_t>(handle)); }
 
 Text FormatLogLine(const FocusRecord& record) {
-    char time[24];
-    const auto timeEnd = std::to_chars(time, time + sizeof time, record.time).ptr;
-    Text line(time, timeEnd);
-    line += '|';
+    Text line = DecimalText(record.time);
+    line += u'|';
     line += FormatHandle(record.handle);
-    line += '|';
+    line += u'|';
     line += record.className;
-    line += '|';
+    line += u'|';
     line += record.title;
-    line += '|';
+    line += u'|';
     line += record.programPath;
     return line;
 }

@@ -94,7 +94,7 @@ extern LineLog* ActivityLog;
 void CreateFocusData();
 void ReleaseFocusData();
 
-// time|handle|className|title|programPath, texts byte for byte, handle signed 32-bit.
+// time|handle|className|title|programPath, texts unit for unit, handle signed 32-bit.
 Text FormatLogLine(const FocusRecord& record);
 
 // The handle as the labels and the line show it: the 32-bit value read as signed.

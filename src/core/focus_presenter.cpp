@@ -6,7 +6,7 @@
 namespace {
 FocusValueLabels g_labels = {0, 0, 0, 0, nullptr};
 
-void ShowCaption(ControlId label, const char* text) {
+void ShowCaption(ControlId label, const TextUnit* text) {
     if (g_labels.setCaption != nullptr) g_labels.setCaption(label, text);
 }
 }  // namespace

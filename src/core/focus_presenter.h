@@ -3,6 +3,7 @@
 // ActivityLog (at most 20 lines); each record leaves the queue last.
 #pragma once
 
+#include "support/owned_memory.h"
 #include "toolkit/toolkit.h"
 
 void FocusPresenter();      // the thread's body; loops until the program ends
@@ -17,6 +18,6 @@ struct FocusValueLabels {
     ControlId className;
     ControlId title;
     ControlId programPath;
-    void (*setCaption)(ControlId label, const char* text);  // null: nothing is shown
+    void (*setCaption)(ControlId label, const TextUnit* text);  // null: nothing is shown
 };
 void SetFocusLabels(const FocusValueLabels& labels);

@@ -17,8 +17,10 @@ void FocusTrackerTurn();  // one poll, without the wait
 // when a box of the program's own closes.
 platform::WindowHandle LastForeignForeground();
 
-// Probes of a window. Title and class name come from buffers pre-filled with
-// 255 spaces, cut at the first zero byte; a failed probe is not reported.
+// Probes of a window, as UTF-16. Title and class name come from buffers
+// pre-filled with 255 spaces, cut at the first zero: at most 254 units, one
+// less when the 254th would be the first half of a character outside the
+// BMP. A failed probe is not reported.
 Text ReadWindowTitle(platform::WindowHandle window);
 Text ReadWindowClass(platform::WindowHandle window);
 Text ReadProgramPath(platform::WindowHandle window);  // empty when not to be had

@@ -3,6 +3,8 @@
 // On Windows each is bound by library file name and routine name on its first
 // call (desktop_platform_win32.cpp); the host build links a scripted fake.
 // Types are plain integers and pointers so that this header builds anywhere.
+// Texts cross it as UTF-16 (char16_t, the system's WCHAR), never in the
+// system's code page, so that nothing is lost whatever that code page is.
 #pragma once
 
 #include <cstddef>
@@ -22,8 +24,8 @@ constexpr std::uint32_t kPageReadWrite = 0x04;
 
 // user32
 WindowHandle GetForegroundWindow();
-int GetWindowTextA(WindowHandle window, char* buffer, int capacity);
-int GetClassNameA(WindowHandle window, char* buffer, int capacity);
+int GetWindowTextW(WindowHandle window, char16_t* buffer, int capacity);
+int GetClassNameW(WindowHandle window, char16_t* buffer, int capacity);
 std::uint32_t GetWindowThreadProcessId(WindowHandle window, std::uint32_t* processId);
 std::uint32_t MsgWaitForMultipleObjects(std::uint32_t count, const Handle* handles, bool waitAll,
                                         std::uint32_t timeoutMs, std::uint32_t wakeMask);
@@ -52,7 +54,7 @@ void UnhookFocusEvents();
 // kernel32
 std::uint32_t GetCurrentProcessId();
 Handle OpenProcess(std::uint32_t access, bool inheritHandle, std::uint32_t processId);
-bool QueryFullProcessImageNameA(Handle process, std::uint32_t flags, char* buffer,
+bool QueryFullProcessImageNameW(Handle process, std::uint32_t flags, char16_t* buffer,
                                 std::uint32_t* size);
 bool CloseHandle(Handle handle);
 std::int64_t GetSystemTimeAsFileTime();  // 100-ns units since 1601-01-01 UTC
@@ -67,7 +69,7 @@ void MoveBytes(void* destination, const void* source, std::size_t bytes);  // Rt
 void Sleep(std::uint32_t ms);
 
 // psapi
-std::uint32_t GetModuleFileNameExA(Handle process, Handle module, char* buffer,
+std::uint32_t GetModuleFileNameExW(Handle process, Handle module, char16_t* buffer,
                                    std::uint32_t capacity);
 
 }  // namespace platform

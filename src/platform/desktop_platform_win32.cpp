@@ -24,12 +24,12 @@ WindowHandle GetForegroundWindow() {
     return reinterpret_cast<WindowHandle>(win32::GetForegroundWindow());
 }
 
-int GetWindowTextA(WindowHandle window, char* buffer, int capacity) {
-    return win32::GetWindowTextA(ToHwnd(window), buffer, capacity);
+int GetWindowTextW(WindowHandle window, char16_t* buffer, int capacity) {
+    return win32::GetWindowTextW(ToHwnd(window), win32::Wide(buffer), capacity);
 }
 
-int GetClassNameA(WindowHandle window, char* buffer, int capacity) {
-    return win32::GetClassNameA(ToHwnd(window), buffer, capacity);
+int GetClassNameW(WindowHandle window, char16_t* buffer, int capacity) {
+    return win32::GetClassNameW(ToHwnd(window), win32::Wide(buffer), capacity);
 }
 
 std::uint32_t GetWindowThreadProcessId(WindowHandle window, std::uint32_t* processId) {
@@ -72,15 +72,15 @@ std::uint32_t GetCurrentProcessId() { return win32::GetCurrentProcessId(); }
 
 void DispatchPendingMessages() {
     MSG message;
-    while (win32::PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE)) {
+    while (win32::PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE)) {
         if (message.message == WM_QUIT) return;  // left for whoever ends this thread's loop
-        if (!win32::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) return;
+        if (!win32::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) return;
         if (message.message == WM_QUIT) {  // came in between the two looks: put it back
             win32::PostQuitMessage(static_cast<int>(message.wParam));
             return;
         }
         win32::TranslateMessage(&message);
-        win32::DispatchMessageA(&message);
+        win32::DispatchMessageW(&message);
     }
 }
 
@@ -97,7 +97,7 @@ bool WaitServingSentMessages(bool (*done)(), int boundMs) {
                                          QS_SENDMESSAGE);
         MSG message;
         // Answers what other threads sent; posted messages and input stay queued.
-        win32::PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        win32::PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
     }
 }
 
@@ -105,10 +105,10 @@ Handle OpenProcess(std::uint32_t access, bool inheritHandle, std::uint32_t proce
     return win32::OpenProcess(access, inheritHandle ? TRUE : FALSE, processId);
 }
 
-bool QueryFullProcessImageNameA(Handle process, std::uint32_t flags, char* buffer,
+bool QueryFullProcessImageNameW(Handle process, std::uint32_t flags, char16_t* buffer,
                                 std::uint32_t* size) {
     DWORD length = *size;
-    const BOOL ok = win32::QueryFullProcessImageNameA(process, flags, buffer, &length);
+    const BOOL ok = win32::QueryFullProcessImageNameW(process, flags, win32::Wide(buffer), &length);
     *size = length;
     return ok != FALSE;
 }
@@ -155,9 +155,9 @@ void MoveBytes(void* destination, const void* source, std::size_t bytes) {
 
 void Sleep(std::uint32_t ms) { win32::Sleep(ms); }
 
-std::uint32_t GetModuleFileNameExA(Handle process, Handle module, char* buffer,
+std::uint32_t GetModuleFileNameExW(Handle process, Handle module, char16_t* buffer,
                                    std::uint32_t capacity) {
-    return win32::GetModuleFileNameExA(process, static_cast<HMODULE>(module), buffer, capacity);
+    return win32::GetModuleFileNameExW(process, static_cast<HMODULE>(module), win32::Wide(buffer), capacity);
 }
 
 }  // namespace platform

@@ -10,24 +10,30 @@
 
 namespace win32 {
 
+// The program's texts are char16_t, which is WCHAR's size and encoding here:
+// passed to the ...W routines as they are.
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "WCHAR must be a 16-bit unit");
+inline const wchar_t* Wide(const char16_t* text) { return reinterpret_cast<const wchar_t*>(text); }
+inline wchar_t* Wide(char16_t* text) { return reinterpret_cast<wchar_t*>(text); }
+
 // RtlMoveMemory is a macro in the headers; bound under a name of its own.
 using MoveMemoryFn = VOID WINAPI(PVOID destination, const VOID* source, SIZE_T length);
 extern Routine<MoveMemoryFn> MoveBytes;
 
 // user32.dll
 extern Routine<decltype(::GetForegroundWindow)> GetForegroundWindow;
-extern Routine<decltype(::GetWindowTextA)> GetWindowTextA;
-extern Routine<decltype(::GetClassNameA)> GetClassNameA;
+extern Routine<decltype(::GetWindowTextW)> GetWindowTextW;
+extern Routine<decltype(::GetClassNameW)> GetClassNameW;
 extern Routine<decltype(::GetWindowThreadProcessId)> GetWindowThreadProcessId;
 extern Routine<decltype(::MsgWaitForMultipleObjects)> MsgWaitForMultipleObjects;
-extern Routine<decltype(::GetWindowLongA)> GetWindowLongA;
-extern Routine<decltype(::SetWindowLongA)> SetWindowLongA;
-extern Routine<decltype(::MessageBoxA)> MessageBoxA;
-extern Routine<decltype(::RegisterClassExA)> RegisterClassExA;
-extern Routine<decltype(::GetClassInfoExA)> GetClassInfoExA;
-extern Routine<decltype(::CreateWindowExA)> CreateWindowExA;
+extern Routine<decltype(::GetWindowLongW)> GetWindowLongW;
+extern Routine<decltype(::SetWindowLongW)> SetWindowLongW;
+extern Routine<decltype(::MessageBoxW)> MessageBoxW;
+extern Routine<decltype(::RegisterClassExW)> RegisterClassExW;
+extern Routine<decltype(::GetClassInfoExW)> GetClassInfoExW;
+extern Routine<decltype(::CreateWindowExW)> CreateWindowExW;
 extern Routine<decltype(::DestroyWindow)> DestroyWindow;
-extern Routine<decltype(::DefWindowProcA)> DefWindowProcA;
+extern Routine<decltype(::DefWindowProcW)> DefWindowProcW;
 extern Routine<decltype(::ShowWindow)> ShowWindow;
 extern Routine<decltype(::SetWindowPos)> SetWindowPos;
 extern Routine<decltype(::GetWindowRect)> GetWindowRect;
@@ -38,24 +44,24 @@ extern Routine<decltype(::GetMessagePos)> GetMessagePos;
 extern Routine<decltype(::SetCapture)> SetCapture;
 extern Routine<decltype(::ReleaseCapture)> ReleaseCapture;
 extern Routine<decltype(::IsIconic)> IsIconic;
-extern Routine<decltype(::LoadImageA)> LoadImageA;
+extern Routine<decltype(::LoadImageW)> LoadImageW;
 extern Routine<decltype(::SetForegroundWindow)> SetForegroundWindow;
 extern Routine<decltype(::LoadCursorA)> LoadCursorA;
-extern Routine<decltype(::SendMessageA)> SendMessageA;
-extern Routine<decltype(::PostMessageA)> PostMessageA;
-extern Routine<decltype(::PeekMessageA)> PeekMessageA;
-extern Routine<decltype(::GetMessageA)> GetMessageA;
+extern Routine<decltype(::SendMessageW)> SendMessageW;
+extern Routine<decltype(::PostMessageW)> PostMessageW;
+extern Routine<decltype(::PeekMessageW)> PeekMessageW;
+extern Routine<decltype(::GetMessageW)> GetMessageW;
 extern Routine<decltype(::TranslateMessage)> TranslateMessage;
-extern Routine<decltype(::DispatchMessageA)> DispatchMessageA;
+extern Routine<decltype(::DispatchMessageW)> DispatchMessageW;
 extern Routine<decltype(::PostQuitMessage)> PostQuitMessage;
 extern Routine<decltype(::BeginPaint)> BeginPaint;
 extern Routine<decltype(::EndPaint)> EndPaint;
 extern Routine<decltype(::GetClientRect)> GetClientRect;
 extern Routine<decltype(::FillRect)> FillRect;
 extern Routine<decltype(::GetSysColorBrush)> GetSysColorBrush;
-extern Routine<decltype(::DrawTextA)> DrawTextA;
+extern Routine<decltype(::DrawTextW)> DrawTextW;
 extern Routine<decltype(::InvalidateRect)> InvalidateRect;
-extern Routine<decltype(::SetWindowTextA)> SetWindowTextA;
+extern Routine<decltype(::SetWindowTextW)> SetWindowTextW;
 extern Routine<decltype(::IsChild)> IsChild;
 extern Routine<decltype(::IsWindow)> IsWindow;
 extern Routine<decltype(::OpenClipboard)> OpenClipboard;
@@ -83,15 +89,15 @@ extern Routine<decltype(::SelectObject)> SelectObject;
 extern Routine<decltype(::SetBkMode)> SetBkMode;
 extern Routine<decltype(::SetTextColor)> SetTextColor;
 extern Routine<decltype(::GetDeviceCaps)> GetDeviceCaps;
-extern Routine<decltype(::GetObjectA)> GetObjectA;
-extern Routine<decltype(::CreateFontIndirectA)> CreateFontIndirectA;
+extern Routine<decltype(::GetObjectW)> GetObjectW;
+extern Routine<decltype(::CreateFontIndirectW)> CreateFontIndirectW;
 // Overloaded in the C++ headers: its type spelt out.
 using DeleteObjectFn = BOOL WINAPI(HGDIOBJ object);
 extern Routine<DeleteObjectFn> DeleteObject;
 
 // kernel32.dll
 extern Routine<decltype(::OpenProcess)> OpenProcess;
-extern Routine<decltype(::QueryFullProcessImageNameA)> QueryFullProcessImageNameA;
+extern Routine<decltype(::QueryFullProcessImageNameW)> QueryFullProcessImageNameW;
 extern Routine<decltype(::CloseHandle)> CloseHandle;
 extern Routine<decltype(::GetSystemTimeAsFileTime)> GetSystemTimeAsFileTime;
 extern Routine<decltype(::CreateWaitableTimerA)> CreateWaitableTimerA;
@@ -116,9 +122,9 @@ extern Routine<decltype(::GetACP)> GetACP;
 extern Routine<decltype(::GetUserDefaultLCID)> GetUserDefaultLCID;
 extern Routine<decltype(::GetSystemDefaultLCID)> GetSystemDefaultLCID;
 extern Routine<decltype(::GetLocaleInfoA)> GetLocaleInfoA;
-extern Routine<decltype(::MultiByteToWideChar)> MultiByteToWideChar;
+extern Routine<decltype(::WideCharToMultiByte)> WideCharToMultiByte;
 
 // psapi.dll
-extern Routine<decltype(::GetModuleFileNameExA)> GetModuleFileNameExA;
+extern Routine<decltype(::GetModuleFileNameExW)> GetModuleFileNameExW;
 
 }  // namespace win32

@@ -35,14 +35,18 @@ struct FatalAllocator {
     bool operator!=(const FatalAllocator<U>&) const { return false; }
 };
 
-// A zero-terminated byte string in the ANSI code page; missing and empty are the same value.
-using Text = std::basic_string<char, std::char_traits<char>, FatalAllocator<char>>;
+// A zero-terminated UTF-16 text, as the system's ...W routines take and give
+// it, so that every title, class and path is kept exactly, whatever the
+// system's code page; missing and empty are the same value. char16_t, not
+// wchar_t: it is 16 bits on every compiler, the host's too.
+using TextUnit = char16_t;
+using Text = std::basic_string<TextUnit, std::char_traits<TextUnit>, FatalAllocator<TextUnit>>;
 
 // An owned array of bytes that carries its own length.
 using ByteSequence = std::vector<char, FatalAllocator<char>>;
 
 // Text from a possibly null pointer: null gives the empty text.
-inline Text TextOf(const char* bytes) { return bytes == nullptr ? Text() : Text(bytes); }
+inline Text TextOf(const TextUnit* units) { return units == nullptr ? Text() : Text(units); }
 
 template <typename T, typename... Args>
 T* NewObject(Args&&... args) {

@@ -67,8 +67,8 @@ void TestTrace(const char* event) {
 }
 
 void TestTraceFontHeight(const void* font) {
-    LOGFONTA described{};
-    if (win32::GetObjectA(const_cast<void*>(font), sizeof described, &described) != sizeof described) return;
+    LOGFONTW described{};
+    if (win32::GetObjectW(const_cast<void*>(font), sizeof described, &described) != sizeof described) return;
     char event[40];
     std::snprintf(event, sizeof event, "font-height=%ld", static_cast<long>(described.lfHeight));
     TestTrace(event);
@@ -100,7 +100,7 @@ void TestJoinBeginning() {
 void TestWorkerEndDuringExitRoutine(void (*endProgram)(int)) {
     if (EnvironmentIs("QORINSPY_TEST_WORKER_END", "exit-routine")) StartWorkerEnd(endProgram);
     if (EnvironmentIs("QORINSPY_TEST_WORKER_END", "fatal-during-exit-routine")) {
-        StartWorkerEnd([](int) { FatalRuntimeError("测试：结束时的致命错误"); });
+        StartWorkerEnd([](int) { FatalRuntimeError(u"测试：结束时的致命错误"); });
     }
 }
 

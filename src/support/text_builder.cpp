@@ -1,6 +1,6 @@
 #include "support/text_builder.h"
 
-#include <cstring>
+#include <string>
 
 #include "platform/desktop_platform.h"
 #include "platform/fatal_error.h"
@@ -74,10 +74,18 @@ void TextBuilder::EnsureRoom(std::int64_t count) {
     }
 }
 
-void TextBuilder::AppendText(const char* text, const char* suffix) {
-    const std::int64_t textLength = text != nullptr ? static_cast<std::int64_t>(std::strlen(text)) : 0;
-    const std::int64_t suffixLength = suffix != nullptr ? static_cast<std::int64_t>(std::strlen(suffix)) : 0;
-    EnsureRoom(textLength + suffixLength + 1);  // + 1 for the zero byte
+namespace {
+// The bytes of a text up to its zero unit; null counts as empty.
+std::int64_t BytesOf(const TextUnit* text) {
+    return text != nullptr ? static_cast<std::int64_t>(std::char_traits<TextUnit>::length(text) * sizeof(TextUnit))
+                           : 0;
+}
+}  // namespace
+
+void TextBuilder::AppendText(const TextUnit* text, const TextUnit* suffix) {
+    const std::int64_t textLength = BytesOf(text);
+    const std::int64_t suffixLength = BytesOf(suffix);
+    EnsureRoom(textLength + suffixLength + static_cast<std::int64_t>(sizeof(TextUnit)));  // room for the zero unit
     if (textLength > 0) {
         platform::MoveBytes(contentStart_ + length_, text, static_cast<std::size_t>(textLength));
         length_ += textLength;
@@ -86,5 +94,6 @@ void TextBuilder::AppendText(const char* text, const char* suffix) {
         platform::MoveBytes(contentStart_ + length_, suffix, static_cast<std::size_t>(suffixLength));
         length_ += suffixLength;
     }
-    contentStart_[length_] = '\0';
+    contentStart_[length_] = '\0';  // the zero unit
+    contentStart_[length_ + 1] = '\0';
 }

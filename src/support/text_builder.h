@@ -1,7 +1,9 @@
 // A growable byte buffer that collects texts in one block of committed
 // virtual memory and hands them back as one byte sequence. The block grows
 // linearly, one growth step at a time, moving its content at each step.
-// Used by one thread at a time; never copied.
+// Sizes count bytes; the texts are UTF-16, two bytes a unit, and the zero
+// after the content is one zero unit. Used by one thread at a time; never
+// copied.
 #pragma once
 
 #include <cstdint>
@@ -25,8 +27,8 @@ public:
                       std::optional<std::int32_t> growthStep = std::nullopt);
     virtual void Release();                       // frees the block; keeps the growth step
     virtual void EnsureRoom(std::int64_t count);  // grows until capacity > length + count
-    // Appends text then suffix (null = empty) and writes a zero byte after them, uncounted.
-    virtual void AppendText(const char* text, const char* suffix);
+    // Appends text then suffix (null = empty) and writes a zero unit after them, uncounted.
+    virtual void AppendText(const TextUnit* text, const TextUnit* suffix);
 
     const char* Block() const { return block_; }
     const char* ContentStart() const { return contentStart_; }

@@ -33,7 +33,7 @@ CaptionSlot* SlotFor(ControlId label) {
 
 }  // namespace
 
-bool StoreCaption(ControlId label, const char* text) {
+bool StoreCaption(ControlId label, const char16_t* text) {
     Text caption = TextOf(text);  // copied here, outside the lock
     {
         std::lock_guard<std::mutex> hold(g_slotsLock);
@@ -49,7 +49,7 @@ bool StoreCaption(ControlId label, const char* text) {
 void NotificationLost() { g_notificationOutstanding = false; }
 void NotificationReceived() { g_notificationOutstanding = false; }
 
-void TakeWaitingCaptions(void (*apply)(ControlId label, const char* text)) {
+void TakeWaitingCaptions(void (*apply)(ControlId label, const char16_t* text)) {
     if (!g_captionsWaiting.load() || !g_captionsWaiting.exchange(false)) return;
     for (CaptionSlot& slot : g_slots) {
         ControlId label = 0;

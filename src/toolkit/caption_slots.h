@@ -11,11 +11,11 @@
 
 // Keeps a copy of text as the label's latest caption (null: empty). True
 // when the caller must tell the UI thread: no notification is outstanding.
-bool StoreCaption(ControlId label, const char* text);
+bool StoreCaption(ControlId label, const char16_t* text);
 
 void NotificationLost();      // it could not be sent: the next store asks again
 void NotificationReceived();  // the UI thread looks now: stores from here on ask again
 
 // UI thread: hands each waiting caption to apply, oldest slot first, and
 // empties its slot. Cheap when nothing waits.
-void TakeWaitingCaptions(void (*apply)(ControlId label, const char* text));
+void TakeWaitingCaptions(void (*apply)(ControlId label, const char16_t* text));

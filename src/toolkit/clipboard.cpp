@@ -1,10 +1,13 @@
-// The clipboard operation: the text as CF_TEXT, in a moveable zero-initialised
-// block, then its locale and its Unicode form. Programs that paste Unicode
-// read CF_UNICODETEXT; made by the system from CF_TEXT alone, it would be read
-// in the code page of whatever input language is current at that moment,
-// which garbles the GBK text of a Chinese system under an English keyboard.
+// The clipboard operation: the text in the system's ANSI code page as CF_TEXT,
+// in a moveable zero-initialised block, then that code page's locale and the
+// text itself as CF_UNICODETEXT. Programs that paste Unicode (mail, chat,
+// Word) read CF_UNICODETEXT and get every title exactly; old programs read
+// CF_TEXT. Each form is put by the program itself: made by the system from
+// another, it would be read in the code page of whatever input language is
+// current at that moment.
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/desktop_platform.h"
 #include "platform/win32_api.h"
@@ -60,10 +63,9 @@ bool PutBlock(UINT format, const void* bytes, SIZE_T size) {
     return true;
 }
 
-// A locale whose ANSI code page is the one the program's texts are in: the
-// system's, which sets that code page, unless the user's says the same.
-LCID TextLocale() {
-    const UINT codePage = win32::GetACP();
+// A locale whose ANSI code page is the one CF_TEXT is in: the user's, when it
+// says the same, else the system's, which sets that code page.
+LCID TextLocale(UINT codePage) {
     const LCID candidates[] = {win32::GetUserDefaultLCID(), win32::GetSystemDefaultLCID()};
     for (const LCID locale : candidates) {
         char digits[8] = {};
@@ -75,36 +77,49 @@ LCID TextLocale() {
     return candidates[1];
 }
 
-// The text and its locale and Unicode form, on the open, emptied clipboard.
-bool PutAllForms(const char* text) {
-    const int bytes = static_cast<int>(std::strlen(text)) + 1;
-    if (!PutBlock(CF_TEXT, text, static_cast<SIZE_T>(bytes))) return false;
-    const LCID locale = TextLocale();
-    if (!PutBlock(CF_LOCALE, &locale, sizeof locale)) return false;
-    const UINT codePage = win32::GetACP();
-    const int units = win32::MultiByteToWideChar(codePage, 0, text, bytes, nullptr, 0);
-    if (units <= 0) return false;
-    GlobalBlock block(static_cast<SIZE_T>(units) * sizeof(wchar_t));
+// The text as the system's own conversion makes it in the ANSI code page:
+// a character the code page cannot hold becomes its best fit or the default
+// character, whole, never half of a double-byte one.
+bool PutAnsiForm(const char16_t* text) {
+    const int bytes = win32::WideCharToMultiByte(CP_ACP, 0, win32::Wide(text), -1, nullptr, 0, nullptr, nullptr);
+    if (bytes <= 0) return false;
+    GlobalBlock block(static_cast<SIZE_T>(bytes));
     if (block.get() == nullptr) return false;
-    auto* wide = static_cast<wchar_t*>(win32::GlobalLock(block.get()));
-    if (wide == nullptr) return false;
-    const int converted = win32::MultiByteToWideChar(codePage, 0, text, bytes, wide, units);
+    auto* ansi = static_cast<char*>(win32::GlobalLock(block.get()));
+    if (ansi == nullptr) return false;
+    const int converted =
+        win32::WideCharToMultiByte(CP_ACP, 0, win32::Wide(text), -1, ansi, bytes, nullptr, nullptr);
     win32::GlobalUnlock(block.get());
-    if (converted != units || win32::SetClipboardData(CF_UNICODETEXT, block.get()) == nullptr) return false;
+    if (converted != bytes || win32::SetClipboardData(CF_TEXT, block.get()) == nullptr) return false;
     block.HandOver();
     return true;
 }
 
+// The three forms, on the open, emptied clipboard.
+bool PutAllForms(const char16_t* text) {
+    if (!PutAnsiForm(text)) return false;
+    const LCID locale = TextLocale(win32::GetACP());
+    if (!PutBlock(CF_LOCALE, &locale, sizeof locale)) return false;
+    const SIZE_T units = std::char_traits<char16_t>::length(text) + 1;
+    return PutBlock(CF_UNICODETEXT, text, units * sizeof(char16_t));
+}
+
 }  // namespace
 
-bool PutTextOnClipboard(const char* text) {
-    if (text == nullptr) text = "";
+bool PutTextOnClipboard(const char16_t* text) {
+    if (text == nullptr) text = u"";
     // Opened with a window of ours: with no owner, SetClipboardData fails
     // after EmptyClipboard. Another program may hold it for a moment.
     HWND owner = toolkit_internal::HiddenWindow();
     for (int attempt = 1;; ++attempt) {
         OpenClipboardSession clipboard(owner);
-        if (clipboard.IsOpen()) return win32::EmptyClipboard() && PutAllForms(text);
+        if (clipboard.IsOpen()) {
+            if (win32::EmptyClipboard() && PutAllForms(text)) return true;
+            // Half a copy would pass for the whole in one program and be
+            // missing in another: none at all, as the failure says.
+            win32::EmptyClipboard();
+            return false;
+        }
         if (attempt == kOpenAttempts) return false;
         platform::WaitServingSentMessages(nullptr, kOpenPauseMs);  // a worker may be waiting on this thread
     }

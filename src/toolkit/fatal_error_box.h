@@ -4,9 +4,10 @@
 
 #include <cstddef>
 
-constexpr const char* kFatalErrorTitle = "错误";
+constexpr const char16_t* kFatalErrorTitle = u"错误";
 
 // "运行时出错!" CR LF CR LF, then "错误代码：" number CR LF CR LF when there is a
 // number (number < 0: none), then "错误信息：" message CR LF when there is a
-// message. Cut to fit the buffer, always zero-terminated.
-void FormatFatalErrorText(char* buffer, std::size_t capacity, int number, const char* message);
+// message. UTF-16, cut to fit the buffer of capacity units, always
+// zero-terminated.
+void FormatFatalErrorText(char16_t* buffer, std::size_t capacity, int number, const char16_t* message);

@@ -3,9 +3,10 @@
 #include "toolkit/toolkit.h"
 #include "toolkit/window_builder.h"
 
-int ShowModalBox(std::uintptr_t owner, const char* text, const char* title, std::uint32_t style,
+int ShowModalBox(std::uintptr_t owner, const char16_t* text, const char16_t* title, std::uint32_t style,
                  std::uintptr_t (*handBackTo)()) {
-    const int answer = win32::MessageBoxA(reinterpret_cast<HWND>(owner), text, title, style);
+    const int answer =
+        win32::MessageBoxW(reinterpret_cast<HWND>(owner), win32::Wide(text), win32::Wide(title), style);
     // Closing a box hands the activation to its owner, our window, which
     // must not keep it. Only then: when the user has meanwhile put another
     // window in front, it stays there.

@@ -25,14 +25,14 @@ void EndProgram(int exitCode) {
             if (CleanUpBegun()) toolkit_internal::WaitForever();  // the end is under way
             ::ExitProcess(static_cast<UINT>(exitCode));           // no UI thread to hand it to
         }
-        if (win32::PostMessageA(hidden, toolkit_internal::kMessageEndRequested, 0, 0)) {
+        if (win32::PostMessageW(hidden, toolkit_internal::kMessageEndRequested, 0, 0)) {
             toolkit_internal::WaitForever();
         }
         ::Sleep(kPostRetryMs);  // the UI thread's queue is full: ask again
     }
 }
 
-void toolkit_internal::ShowFatalErrorAndEnd(int number, const char* message) {
+void toolkit_internal::ShowFatalErrorAndEnd(int number, const char16_t* message) {
     static std::atomic<DWORD> boxThread{0};
     if (!ClaimEnd(EndKind::Fatal, -1)) {
         // The box itself failed: nothing more can be shown.
@@ -45,12 +45,12 @@ void toolkit_internal::ShowFatalErrorAndEnd(int number, const char* message) {
     boxThread = ::GetCurrentThreadId();
     DropExitRoutines();                   // a fatal end runs no exit routine...
     KeepPlatformBindingsToProcessEnd();  // ...and other threads may still use the bound routines
-    char text[2048];
-    FormatFatalErrorText(text, sizeof text, number, message);
+    char16_t text[2048];
+    FormatFatalErrorText(text, sizeof text / sizeof text[0], number, message);
     // Topmost, or the program's own topmost window hides it. System-modal is
     // what makes a box without owner topmost everywhere (Wine ignores
     // MB_TOPMOST there); without an owner it blocks nothing more.
-    win32::MessageBoxA(nullptr, text, kFatalErrorTitle, MB_OK | MB_ICONHAND | MB_SYSTEMMODAL);
+    win32::MessageBoxW(nullptr, win32::Wide(text), win32::Wide(kFatalErrorTitle), MB_OK | MB_ICONHAND | MB_SYSTEMMODAL);
     // Ended here, whatever other threads hold: the UI thread may be the one
     // that can no longer go on.
     TerminateNow(-1);

@@ -2,7 +2,9 @@
 // needs. It builds the one window from a layout, runs the UI thread's message
 // loop, hands captions set on other threads to the UI thread, keeps the exit
 // routines and ends the program. Portable types only, so that the host build
-// can fake the few operations the workers call.
+// can fake the few operations the workers call. Every text is UTF-16
+// (char16_t, the system's WCHAR): the window and its boxes read right
+// whatever the system's code page.
 //
 // Words: a label's text is its caption (SetLabelCaption); the window's title
 // stands in its title bar; a message box has a title and a text.
@@ -22,16 +24,16 @@ struct ControlLayout {
     ControlId id;
     ControlKind kind;
     int left, top, width, height;  // client coordinates, pixels
-    const char* text;              // at start
+    const char16_t* text;          // at start
     std::uint32_t style;           // native style of a button; labels have fixed settings
 };
 
 struct WindowLayout {
-    const char* className;
-    const char* title;     // in the title bar
+    const char16_t* className;
+    const char16_t* title;  // in the title bar
     int width, height;      // outer size, frame included; centred on the primary screen
     std::uint32_t style;    // native style at creation
-    const char* iconGroup;  // icon group resource of the executable
+    const char16_t* iconGroup;  // icon group resource of the executable
     const ControlLayout* controls;
     int controlCount;
     void (*created)();           // raised once the controls exist, before the first show
@@ -44,7 +46,7 @@ struct WindowLayout {
 // in the label's slot (the latest wins) until the UI thread applies it; the
 // caller never waits. Once the window is gone, or the end of the program is
 // under way, it is dropped. (The window hands it to the presenter.)
-void SetLabelCaption(ControlId label, const char* text);
+void SetLabelCaption(ControlId label, const char16_t* text);
 
 // True once an end of the program has been claimed (built on the host too).
 bool ProgramEnding();
@@ -68,7 +70,7 @@ std::uintptr_t NativeWindowHandle();  // HWND of the loaded window; 0 = none
 // foreground goes on to handBackTo() (the last window of another program
 // that held it), if that one is still visible, enabled and not minimised;
 // otherwise it stays where the system put it.
-int ShowModalBox(std::uintptr_t owner, const char* text, const char* title, std::uint32_t style,
+int ShowModalBox(std::uintptr_t owner, const char16_t* text, const char16_t* title, std::uint32_t style,
                  std::uintptr_t (*handBackTo)());
 
 void RegisterExitRoutine(void (*routine)());
@@ -84,8 +86,10 @@ void RegisterExitRoutine(void (*routine)());
 // system libraries then stay loaded until the process itself ends.
 void KeepPlatformBindingsToProcessEnd();
 
-// Puts text on the clipboard as CF_TEXT, with its locale (CF_LOCALE) and its
-// Unicode form (CF_UNICODETEXT) after it, opened with the toolkit's window.
+// Puts text on the clipboard as it is (CF_UNICODETEXT), and for programs that
+// paste only ANSI text in the system's code page (CF_TEXT, each character
+// that code page cannot hold as the system's own conversion makes it) with
+// a locale of that code page (CF_LOCALE); opened with the toolkit's window.
 // A clipboard held by another program is asked again for about a second.
-// True only when the text is on the clipboard.
-bool PutTextOnClipboard(const char* text);
+// True only when the text is on the clipboard in all three formats.
+bool PutTextOnClipboard(const char16_t* text);

@@ -20,7 +20,7 @@
 
 namespace {
 
-const char* const kHiddenClassName = "QorinSPY.Toolkit";
+const char16_t* const kHiddenClassName = u"QorinSPY.Toolkit";
 
 DWORD g_uiThreadId = 0;
 std::atomic<HWND> g_hiddenWindow{nullptr};
@@ -30,11 +30,11 @@ std::atomic<HWND> g_hiddenWindow{nullptr};
 [[noreturn]] void ServeUntilTheEnd() {
     MSG message;
     for (;;) {
-        const BOOL got = win32::GetMessageA(&message, nullptr, 0, 0);
+        const BOOL got = win32::GetMessageW(&message, nullptr, 0, 0);
         if (got == -1) toolkit_internal::WaitForever();
         if (got == 0) continue;  // a WM_QUIT: nothing to leave
         win32::TranslateMessage(&message);
-        win32::DispatchMessageA(&message);
+        win32::DispatchMessageW(&message);
     }
 }
 
@@ -65,7 +65,7 @@ LRESULT CALLBACK HiddenWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
     case WM_CLOSE:
         return 0;  // only the program's own end destroys this window
     default:
-        return win32::DefWindowProcA(window, message, wParam, lParam);
+        return win32::DefWindowProcW(window, message, wParam, lParam);
     }
 }
 
@@ -79,20 +79,20 @@ HWND HiddenWindow() { return g_hiddenWindow.load(); }
 void StartUiThread() {
     g_uiThreadId = ::GetCurrentThreadId();
     HINSTANCE instance = win32::GetModuleHandleA(nullptr);
-    WNDCLASSEXA windowClass{};
+    WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = HiddenWindowProc;
     windowClass.hInstance = instance;
-    windowClass.lpszClassName = kHiddenClassName;
-    win32::RegisterClassExA(&windowClass);
+    windowClass.lpszClassName = win32::Wide(kHiddenClassName);
+    win32::RegisterClassExW(&windowClass);
     // A message-only window: never shown, never in the window list.
     if (!TestFailsHiddenWindow()) {
-        g_hiddenWindow = win32::CreateWindowExA(0, kHiddenClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                                instance, nullptr);
+        g_hiddenWindow = win32::CreateWindowExW(0, win32::Wide(kHiddenClassName), L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                                nullptr, instance, nullptr);
     }
     // Without it no worker can reach this thread and the clipboard has no
     // owner: the program cannot run, as when its main window cannot be made.
-    if (g_hiddenWindow.load() == nullptr) FatalRuntimeError("载入启动窗口失败");
+    if (g_hiddenWindow.load() == nullptr) FatalRuntimeError(u"载入启动窗口失败");
 }
 
 void CarryOutEnd() {
@@ -105,7 +105,7 @@ void CarryOutEnd() {
 
 }  // namespace toolkit_internal
 
-void SetLabelCaption(ControlId label, const char* text) {
+void SetLabelCaption(ControlId label, const char16_t* text) {
     if (EndClaimed() || label == 0) return;
     if (toolkit_internal::OnUiThread()) {
         toolkit_internal::ApplyLabelCaption(label, text);
@@ -113,7 +113,7 @@ void SetLabelCaption(ControlId label, const char* text) {
     }
     if (!StoreCaption(label, text)) return;  // the UI thread has been told already
     HWND hidden = g_hiddenWindow.load();
-    if (hidden == nullptr || !win32::PostMessageA(hidden, toolkit_internal::kMessageCaptionsWaiting, 0, 0)) {
+    if (hidden == nullptr || !win32::PostMessageW(hidden, toolkit_internal::kMessageCaptionsWaiting, 0, 0)) {
         NotificationLost();  // the loop's look after each message finds it
     }
 }
@@ -122,7 +122,7 @@ void RunMessageLoop() {
     if (toolkit_internal::MainWindow() == nullptr) return;
     MSG message;
     for (;;) {
-        const BOOL got = win32::GetMessageA(&message, nullptr, 0, 0);
+        const BOOL got = win32::GetMessageW(&message, nullptr, 0, 0);
         if (got == -1) return;
         if (got == 0) {
             // Only the window's going ends the loop: a WM_QUIT that another
@@ -132,7 +132,7 @@ void RunMessageLoop() {
         }
         if (!toolkit_internal::HandleWindowKey(message)) {
             win32::TranslateMessage(&message);
-            win32::DispatchMessageA(&message);
+            win32::DispatchMessageW(&message);
         }
         // Captions whose notification is stuck behind a long queue, or found
         // it full, show after the next message all the same.

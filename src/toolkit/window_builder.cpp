@@ -15,7 +15,7 @@
 
 namespace {
 
-const char* const kLabelClassName = "QorinSPY.Label";
+const char16_t* const kLabelClassName = u"QorinSPY.Label";
 // Left, vertically centred, one line, "&" shown as itself: 0x0824.
 constexpr UINT kLabelTextFormat = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
 constexpr DWORD kLabelStyle = WS_CHILD | WS_CLIPSIBLINGS;
@@ -109,13 +109,13 @@ HFONT GuiFont() {
 
 OwnedFont GuiFontFor(int dpi) {
     if (dpi == g_systemDpi) return OwnedFont();
-    LOGFONTA font{};
-    if (win32::GetObjectA(win32::GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font) != sizeof font) {
+    LOGFONTW font{};
+    if (win32::GetObjectW(win32::GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font) != sizeof font) {
         return OwnedFont();  // the stock font unscaled is better than none
     }
     font.lfHeight = (font.lfHeight * dpi - g_systemDpi / 2) / g_systemDpi;  // negative: character height
     font.lfWidth = 0;
-    return OwnedFont(win32::CreateFontIndirectA(&font));
+    return OwnedFont(win32::CreateFontIndirectW(&font));
 }
 
 void DrawLabel(HWND window, HDC dc) {
@@ -127,7 +127,7 @@ void DrawLabel(HWND window, HDC dc) {
         HGDIOBJ previousFont = win32::SelectObject(dc, GuiFont());
         win32::SetBkMode(dc, TRANSPARENT);
         win32::SetTextColor(dc, RGB(0, 0, 0));
-        win32::DrawTextA(dc, label->caption.c_str(), -1, &area, kLabelTextFormat);
+        win32::DrawTextW(dc, win32::Wide(label->caption.c_str()), -1, &area, kLabelTextFormat);
         win32::SelectObject(dc, previousFont);
     }
 }
@@ -147,7 +147,7 @@ LRESULT CALLBACK LabelProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         DrawLabel(window, reinterpret_cast<HDC>(wParam));
         return 0;
     default:
-        return win32::DefWindowProcA(window, message, wParam, lParam);
+        return win32::DefWindowProcW(window, message, wParam, lParam);
     }
 }
 
@@ -246,52 +246,54 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     default:
         break;
     }
-    return win32::DefWindowProcA(window, message, wParam, lParam);
+    return win32::DefWindowProcW(window, message, wParam, lParam);
 }
 
-bool RegisterClassOnce(const char* name, WNDPROC procedure, UINT style) {
-    WNDCLASSEXA windowClass{};
+// Registered as Unicode classes: a window of an ANSI class would pass every
+// text through the system's code page on its way to the label or title bar.
+bool RegisterClassOnce(const char16_t* name, WNDPROC procedure, UINT style) {
+    WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
-    if (win32::GetClassInfoExA(Instance(), name, &windowClass)) return true;
-    windowClass = WNDCLASSEXA{};
+    if (win32::GetClassInfoExW(Instance(), win32::Wide(name), &windowClass)) return true;
+    windowClass = WNDCLASSEXW{};
     windowClass.cbSize = sizeof windowClass;
     windowClass.style = style;
     windowClass.lpfnWndProc = procedure;
     windowClass.hInstance = Instance();
     windowClass.hCursor = win32::LoadCursorA(nullptr, IDC_ARROW);
     windowClass.hbrBackground = static_cast<HBRUSH>(win32::GetStockObject(NULL_BRUSH));  // we paint
-    windowClass.lpszClassName = name;
-    return win32::RegisterClassExA(&windowClass) != 0;
+    windowClass.lpszClassName = win32::Wide(name);
+    return win32::RegisterClassExW(&windowClass) != 0;
 }
 
 HWND CreateControl(const ControlLayout& control) {
     const bool isButton = control.kind == ControlKind::Button;
-    HWND window = win32::CreateWindowExA(
-        0, isButton ? "BUTTON" : kLabelClassName, control.text != nullptr ? control.text : "",
+    HWND window = win32::CreateWindowExW(
+        0, isButton ? L"BUTTON" : win32::Wide(kLabelClassName), win32::Wide(control.text != nullptr ? control.text : u""),
         isButton ? control.style : kLabelStyle, Scaled(control.left), Scaled(control.top),
         Scaled(control.width), Scaled(control.height),
         g_mainWindow, reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.id)),
         Instance(), nullptr);
     if (window != nullptr) {
-        win32::SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(GuiFont()), FALSE);
+        win32::SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(GuiFont()), FALSE);
     }
     return window;
 }
 
 // Each size from the icon group for what it is, not one scaled by the system.
 // The metrics are the system DPI's; on a monitor of another DPI, scaled.
-void SetIcons(const char* iconGroup) {
+void SetIcons(const char16_t* iconGroup) {
     const struct {
         WPARAM which;
         int widthMetric, heightMetric;
     } sizes[] = {{ICON_BIG, SM_CXICON, SM_CYICON}, {ICON_SMALL, SM_CXSMICON, SM_CYSMICON}};
     for (int i = 0; i < 2; ++i) {
         const auto& size = sizes[i];
-        HANDLE icon = win32::LoadImageA(Instance(), iconGroup, IMAGE_ICON,
+        HANDLE icon = win32::LoadImageW(Instance(), win32::Wide(iconGroup), IMAGE_ICON,
                                         win32::GetSystemMetrics(size.widthMetric) * g_dpi / g_systemDpi,
                                         win32::GetSystemMetrics(size.heightMetric) * g_dpi / g_systemDpi,
                                         LR_DEFAULTCOLOR);
-        win32::SendMessageA(g_mainWindow, WM_SETICON, size.which, reinterpret_cast<LPARAM>(icon));
+        win32::SendMessageW(g_mainWindow, WM_SETICON, size.which, reinterpret_cast<LPARAM>(icon));
         g_icons[i] = OwnedIcon(static_cast<HICON>(icon));  // the one it replaces is no longer shown
     }
 }
@@ -315,10 +317,10 @@ void ApplyDpi(HWND window, int announcedDpi) {
     OwnedFont font = GuiFontFor(dpi);
     HFONT shown = font.Get() != nullptr ? static_cast<HFONT>(font.Get())
                                         : static_cast<HFONT>(win32::GetStockObject(DEFAULT_GUI_FONT));
-    win32::SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(shown), FALSE);
+    win32::SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(shown), FALSE);
     for (int i = 0; i < g_controlCount && i < g_layout->controlCount; ++i) {
         const ControlLayout& control = g_layout->controls[i];
-        win32::SendMessageA(g_controls[i].window, WM_SETFONT, reinterpret_cast<WPARAM>(shown), FALSE);
+        win32::SendMessageW(g_controls[i].window, WM_SETFONT, reinterpret_cast<WPARAM>(shown), FALSE);
         win32::SetWindowPos(g_controls[i].window, nullptr, Scaled(control.left), Scaled(control.top),
                             Scaled(control.width), Scaled(control.height), SWP_NOZORDER | SWP_NOACTIVATE);
     }
@@ -327,7 +329,7 @@ void ApplyDpi(HWND window, int announcedDpi) {
     win32::InvalidateRect(window, nullptr, TRUE);
 }
 
-[[noreturn]] void LoadFailed() { FatalRuntimeError("载入启动窗口失败"); }
+[[noreturn]] void LoadFailed() { FatalRuntimeError(u"载入启动窗口失败"); }
 
 }  // namespace
 
@@ -335,12 +337,12 @@ namespace toolkit_internal {
 
 HWND MainWindow() { return g_mainWindow; }
 
-void ApplyLabelCaption(ControlId id, const char* text) {
+void ApplyLabelCaption(ControlId id, const char16_t* text) {
     for (int i = 0; i < g_controlCount; ++i) {
         LoadedControl& control = g_controls[i];
         if (control.id != id || control.kind != ControlKind::Label) continue;
         control.caption = TextOf(text);
-        win32::SetWindowTextA(control.window, control.caption.c_str());
+        win32::SetWindowTextW(control.window, win32::Wide(control.caption.c_str()));
         win32::InvalidateRect(control.window, nullptr, FALSE);
         return;
     }
@@ -355,7 +357,7 @@ bool HandleWindowKey(const MSG& message) {
     if (message.message != WM_KEYDOWN || message.wParam != VK_ESCAPE || g_mainWindow == nullptr) return false;
     if (message.hwnd != g_mainWindow && !win32::IsChild(g_mainWindow, message.hwnd)) return false;
     // Esc closes the window exactly as its close box does.
-    win32::PostMessageA(g_mainWindow, WM_SYSCOMMAND, SC_CLOSE, 0);
+    win32::PostMessageW(g_mainWindow, WM_SYSCOMMAND, SC_CLOSE, 0);
     return true;
 }
 
@@ -375,7 +377,7 @@ void LoadWindow(const WindowLayout& layout) {
     g_dpi = g_systemDpi;
     int width = Scaled(layout.width);
     int height = Scaled(layout.height);
-    g_mainWindow = win32::CreateWindowExA(0, layout.className, layout.title, layout.style,
+    g_mainWindow = win32::CreateWindowExW(0, win32::Wide(layout.className), win32::Wide(layout.title), layout.style,
                                           (win32::GetSystemMetrics(SM_CXSCREEN) - width) / 2,
                                           (win32::GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height,
                                           nullptr, nullptr, Instance(), nullptr);
@@ -404,7 +406,7 @@ void LoadWindow(const WindowLayout& layout) {
     win32::DeleteMenu(win32::GetSystemMenu(g_mainWindow, FALSE), SC_MOVE, MF_BYCOMMAND);
 
     SetIcons(layout.iconGroup);
-    win32::SendMessageA(g_mainWindow, WM_SETFONT, reinterpret_cast<WPARAM>(GuiFont()), FALSE);
+    win32::SendMessageW(g_mainWindow, WM_SETFONT, reinterpret_cast<WPARAM>(GuiFont()), FALSE);
     TestTraceFontHeight(GuiFont());
     win32::SetWindowPos(g_mainWindow, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
 

@@ -9,7 +9,7 @@
 namespace toolkit_internal {
 
 HWND MainWindow();  // null before the window is loaded and once it is gone
-void ApplyLabelCaption(ControlId label, const char* text);
+void ApplyLabelCaption(ControlId label, const char16_t* text);
 // The captions that other threads left waiting, onto their labels; none once
 // the end of the program is under way.
 void ApplyWaitingCaptions();

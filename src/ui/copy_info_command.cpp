@@ -10,16 +10,16 @@
 
 namespace {
 
-const char* const kLineSeparator = "\r\n";
-const char* const kConfirmationTitle = "复制完成";
-const char* const kConfirmationText = "信息已保存到剪贴板，请粘贴发给相关技术人员。";
-const char* const kErrorTitle = "错误";
-const char* const kClipboardFailedText =
-    "无法写入剪贴板，信息未复制。请关闭占用剪贴板的程序后再次点击“复制信息”。";
+const char16_t* const kLineSeparator = u"\r\n";
+const char16_t* const kConfirmationTitle = u"复制完成";
+const char16_t* const kConfirmationText = u"信息已保存到剪贴板，请粘贴发给相关技术人员。";
+const char16_t* const kErrorTitle = u"错误";
+const char16_t* const kClipboardFailedText =
+    u"无法写入剪贴板，信息未复制。请关闭占用剪贴板的程序后再次点击“复制信息”。";
 
 }  // namespace
 
-int ShowMessage(const char* text, UINT style, const char* title, HWND owner) {
+int ShowMessage(const char16_t* text, UINT style, const char16_t* title, HWND owner) {
     return ShowModalBox(reinterpret_cast<std::uintptr_t>(owner), text, title, style | MB_TOPMOST,
                         LastForeignForeground) - 1;
 }

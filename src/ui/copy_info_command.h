@@ -12,4 +12,4 @@ void CopyInfoCommand();
 // (0 for OK), or -1 when no box could be shown. When the box hands the
 // foreground to the program's own window, it goes back to the last window of
 // another program that held it.
-int ShowMessage(const char* text, UINT style, const char* title, HWND owner);
+int ShowMessage(const char16_t* text, UINT style, const char16_t* title, HWND owner);

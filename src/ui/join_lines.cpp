@@ -1,6 +1,7 @@
 #include "ui/join_lines.h"
 
-#include <algorithm>
+#include <cstring>
+#include <string>
 
 #include "support/text_builder.h"
 
@@ -9,7 +10,7 @@ constexpr std::int32_t kJoinCapacity = 5120;
 constexpr std::int32_t kJoinGrowthStep = 5120;
 }  // namespace
 
-Text JoinLines(const LineLog& lines, const char* separator) {
+Text JoinLines(const LineLog& lines, const TextUnit* separator) {
     TextBuilder* builder = TextBuilder::Create();
     builder->Init(kJoinCapacity, kJoinGrowthStep);
     // The log as it stood at one moment: the presenter goes on meanwhile.
@@ -21,7 +22,10 @@ Text JoinLines(const LineLog& lines, const char* separator) {
         builder->AppendText(line.c_str(), separator);
     }
     const ByteSequence bytes = builder->TakeBytes();
-    const Text text(bytes.begin(), std::find(bytes.begin(), bytes.end(), '\0'));  // up to the first zero byte
+    // The content's UTF-16 units, up to the first zero unit.
+    Text text(bytes.size() / sizeof(TextUnit), u'\0');
+    if (!text.empty()) std::memcpy(&text[0], bytes.data(), text.size() * sizeof(TextUnit));
+    text.resize(std::char_traits<TextUnit>::length(text.c_str()));
     builder->Release();
     builder->Destroy();
     return text;

@@ -5,4 +5,4 @@
 
 #include "core/focus_data.h"
 
-Text JoinLines(const LineLog& lines, const char* separator);
+Text JoinLines(const LineLog& lines, const TextUnit* separator);

@@ -33,16 +33,16 @@ FocusRecord Record(std::int64_t time, std::uint32_t handle, const char* classNam
     FocusRecord record;
     record.time = time;
     record.handle = handle;
-    record.className = className;
-    record.title = title;
-    record.programPath = path;
+    record.className = ToText(className);
+    record.title = ToText(title);
+    record.programPath = ToText(path);
     return record;
 }
 
 class FormatLogLineTest : public testing::TestWithParam<LineCase> {};
 
 TEST_P(FormatLogLineTest, WritesTimeHandleClassTitleAndPath) {
-    EXPECT_EQ(FormatLogLine(GetParam().record), GetParam().expected);
+    EXPECT_EQ(ToUtf8(FormatLogLine(GetParam().record)), GetParam().expected);
 }
 
 const LineCase kLineCases[] = {
@@ -57,6 +57,8 @@ const LineCase kLineCases[] = {
     {"SeparatorAndLineBreaksInTitleKept", Record(7, 9, "C", "a|b\r\nc|d\n", "P"), "7|9|C|a|b\r\nc|d\n|P"},
     {"EmptyPathEndsInSeparator", Record(7, 9, "C", "T", ""), "7|9|C|T|"},
     {"NoForeground", Record(1234, 0, "", "系统桌面", ""), "1234|0||系统桌面|"},
+    {"TitleOutsideEveryCodePageKept", Record(8, 9, "C", "中文 Ελληνικά かな 🙂", "C:\\Users\\Zoë\\p.exe"),
+     "8|9|C|中文 Ελληνικά かな 🙂|C:\\Users\\Zoë\\p.exe"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FormatLogLineTest, testing::ValuesIn(kLineCases),
@@ -69,17 +71,17 @@ TEST(RecordQueueTest, AppendCopyQueuesADeepCopy) {
     FocusRecord source = Record(10, 0x42, "ClassA", "TitleA", "C:\\a.exe");
     queue.AppendCopy(source);
 
-    source.className = "changed";
-    source.title[0] = 'X';
+    source.className = u"changed";
+    source.title[0] = u'X';
     source.programPath.clear();
     source.handle = 1;
     source.time = 99;
 
     ASSERT_EQ(queue.Count(), 1u);
     const FocusRecord queued = queue.First();
-    EXPECT_EQ(queued.className, "ClassA");
-    EXPECT_EQ(queued.title, "TitleA");
-    EXPECT_EQ(queued.programPath, "C:\\a.exe");
+    EXPECT_EQ(ToUtf8(queued.className), "ClassA");
+    EXPECT_EQ(ToUtf8(queued.title), "TitleA");
+    EXPECT_EQ(ToUtf8(queued.programPath), "C:\\a.exe");
     EXPECT_EQ(queued.handle, 0x42u);
     EXPECT_EQ(queued.time, 10);
 }
@@ -107,9 +109,9 @@ TEST(RecordQueueTest, KeepsFirstInFirstOutAndEmptyRemoveChangesNothing) {
 
     queue.AppendCopy(Record(1, 1, "", "one", ""));
     queue.AppendCopy(Record(2, 2, "", "two", ""));
-    EXPECT_EQ(queue.First().title, "one");
+    EXPECT_EQ(ToUtf8(queue.First().title), "one");
     queue.RemoveFirst();
-    EXPECT_EQ(queue.First().title, "two");
+    EXPECT_EQ(ToUtf8(queue.First().title), "two");
     queue.RemoveFirst();
     queue.RemoveFirst();
     EXPECT_EQ(queue.Count(), 0u);
@@ -120,14 +122,14 @@ TEST(LineLogTest, KeepsOldestFirstAndEmptyRemoveChangesNothing) {
     log.RemoveFirst();
     EXPECT_EQ(log.Count(), 0u);
 
-    log.AppendLine("first");
-    log.AppendLine("second");
+    log.AppendLine(ToText("first"));
+    log.AppendLine(ToText("second"));
     ASSERT_EQ(log.Count(), 2u);
-    EXPECT_EQ(log.LineAt(1), "first");
-    EXPECT_EQ(log.LineAt(2), "second");
+    EXPECT_EQ(ToUtf8(log.LineAt(1)), "first");
+    EXPECT_EQ(ToUtf8(log.LineAt(2)), "second");
     log.RemoveFirst();
     ASSERT_EQ(log.Count(), 1u);
-    EXPECT_EQ(log.LineAt(1), "second");
+    EXPECT_EQ(ToUtf8(log.LineAt(1)), "second");
 }
 
 // --- The shared objects ---
@@ -142,9 +144,9 @@ TEST(FocusDataLifetimeTest, CreateStartsEmptyAndReleaseClearsEverything) {
     EXPECT_EQ(ActivityLog->Count(), 0u);
 
     // Filled, so that a release that forgets a member shows up as a leak under ASan.
-    CurrentFocus->title = Text(300, 't');
-    PendingQueue->AppendCopy(Record(1, 2, Text(300, 'c').c_str(), "t", "p"));
-    ActivityLog->AppendLine(Text(300, 'l'));
+    CurrentFocus->title = Text(300, u't');
+    PendingQueue->AppendCopy(Record(1, 2, std::string(300, 'c').c_str(), "t", "p"));
+    ActivityLog->AppendLine(Text(300, u'l'));
 
     ReleaseFocusData();
     EXPECT_EQ(CurrentFocus, nullptr);
@@ -163,7 +165,7 @@ TEST(RecordQueueConcurrencyTest, RecordsFlowWholeAndInOrder) {
         for (std::int64_t n = 1; n <= kRecords; ++n) {
             record.time = n;
             record.handle = static_cast<std::uint32_t>(n);
-            record.title = ("Title " + std::to_string(n)).c_str();
+            record.title = ToText("Title " + std::to_string(n));
             queue.AppendCopy(record);
         }
     });
@@ -177,7 +179,7 @@ TEST(RecordQueueConcurrencyTest, RecordsFlowWholeAndInOrder) {
         const FocusRecord record = queue.First();
         const std::string title = "Title " + std::to_string(expected);
         if (fault.empty() && (record.time != expected || record.handle != static_cast<std::uint32_t>(expected) ||
-                              record.title.c_str() != title)) {
+                              ToUtf8(record.title) != title)) {
             fault = "expected record " + std::to_string(expected) + ", got " + std::to_string(record.time);
         }
         queue.RemoveFirst();
@@ -194,23 +196,23 @@ TEST(RecordQueueConcurrencyTest, RecordsFlowWholeAndInOrder) {
 TEST(LineLogTest, AFullLogPushesItsOldestLineOutInTheSameStep) {
     LineLog log;
     for (int n = 1; n <= 25; ++n) {
-        log.AppendLine(std::to_string(n).c_str());
+        log.AppendLine(ToText(std::to_string(n)));
         ASSERT_EQ(log.Count(), static_cast<std::size_t>(std::min(n, ActivityLogLimit)));
-        EXPECT_EQ(log.LineAt(1), std::to_string(std::max(1, n - ActivityLogLimit + 1)).c_str());
-        EXPECT_EQ(log.LineAt(log.Count()), std::to_string(n).c_str());
+        EXPECT_EQ(ToUtf8(log.LineAt(1)), std::to_string(std::max(1, n - ActivityLogLimit + 1)));
+        EXPECT_EQ(ToUtf8(log.LineAt(log.Count())), std::to_string(n));
     }
 }
 
 TEST(LineLogTest, ASnapshotKeepsItsLinesWhileTheLogMovesOn) {
     LineLog log;
-    for (int n = 1; n <= ActivityLogLimit; ++n) log.AppendLine(std::to_string(n).c_str());
+    for (int n = 1; n <= ActivityLogLimit; ++n) log.AppendLine(ToText(std::to_string(n)));
     const LogSnapshot snapshot = log.Snapshot();
-    for (int n = 21; n <= 45; ++n) log.AppendLine(std::to_string(n).c_str());
+    for (int n = 21; n <= 45; ++n) log.AppendLine(ToText(std::to_string(n)));
     log.RemoveFirst();
 
     ASSERT_EQ(snapshot.Count(), static_cast<std::size_t>(ActivityLogLimit));
     for (std::size_t position = 1; position <= snapshot.Count(); ++position) {
-        EXPECT_EQ(snapshot.LineAt(position), std::to_string(position).c_str());
+        EXPECT_EQ(ToUtf8(snapshot.LineAt(position)), std::to_string(position));
     }
 }
 

@@ -21,8 +21,8 @@ using CaptionWrites = std::vector<std::pair<ControlId, std::string>>;
 CaptionWrites g_captionWrites;
 std::map<ControlId, std::string> g_captions;
 
-void RecordCaption(ControlId label, const char* text) {
-    const std::string caption = text != nullptr ? text : "";
+void RecordCaption(ControlId label, const char16_t* text) {
+    const std::string caption = ToUtf8(text);
     g_captions[label] = caption;
     g_captionWrites.emplace_back(label, caption);
 }
@@ -34,9 +34,9 @@ FocusRecord NumberedRecord(int n) {
     const std::string digits = std::to_string(n);
     FocusRecord record;
     record.handle = static_cast<std::uint32_t>(n);
-    record.className = ("Class" + digits).c_str();
-    record.title = ("Title" + digits).c_str();
-    record.programPath = ("C:\\p" + digits + ".exe").c_str();
+    record.className = ToText("Class" + digits);
+    record.title = ToText("Title" + digits);
+    record.programPath = ToText("C:\\p" + digits + ".exe");
     record.time = 1000 + n;
     return record;
 }
@@ -58,7 +58,7 @@ CaptionWrites CaptionsOf(int n) {
 std::vector<std::string> LogLines() {
     std::vector<std::string> lines;
     for (std::size_t position = 1; position <= ActivityLog->Count(); ++position) {
-        lines.push_back(ActivityLog->LineAt(position).c_str());
+        lines.push_back(ToUtf8(ActivityLog->LineAt(position)));
     }
     return lines;
 }
@@ -88,7 +88,7 @@ protected:
 };
 
 TEST_F(FocusPresenterTest, EmptyQueueChangesNothing) {
-    ActivityLog->AppendLine("earlier");
+    ActivityLog->AppendLine(u"earlier");
     FocusPresenterTurn();
 
     EXPECT_TRUE(g_captionWrites.empty());
@@ -134,7 +134,7 @@ TEST_F(FocusPresenterTest, KeepsTheLastTwentyLinesTrimmingInTheSameTurn) {
 TEST_F(FocusPresenterTest, NoForegroundRecordShowsTheDesktop) {
     FocusRecord desktop;
     desktop.handle = 0;
-    desktop.title = "系统桌面";
+    desktop.title = u"系统桌面";
     desktop.time = 77;
     PendingQueue->AppendCopy(desktop);
 

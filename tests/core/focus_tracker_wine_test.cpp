@@ -44,11 +44,9 @@ TEST(FocusTrackerOnWindows, RecordsAWindowOfTheTestThatTakesTheForeground) {
     tracker.join();
 
     ASSERT_TRUE(recorded) << "no record for the test's window";
-    EXPECT_EQ(record.title.c_str(), title);
-    EXPECT_EQ(record.className.c_str(), std::string(kTestWindowClass));
-    char ownPath[MAX_PATH];
-    GetModuleFileNameA(nullptr, ownPath, MAX_PATH);
-    EXPECT_STRCASEEQ(record.programPath.c_str(), ownPath);
+    EXPECT_EQ(Utf8(record.title.c_str()), title);
+    EXPECT_EQ(Utf8(record.className.c_str()), std::string(kTestWindowClass));
+    EXPECT_STRCASEEQ(Utf8(record.programPath.c_str()).c_str(), OwnExePath().c_str());
     EXPECT_GE(record.time, before);
     EXPECT_LE(record.time, after);
     ReleaseFocusData();

@@ -22,16 +22,64 @@ struct FakeHandle {
     bool signalled = false;
 };
 
-// Writes like the Win32 text queries: at most capacity - 1 bytes and a zero.
-int WriteLikeWin32(const std::string& text, char* buffer, int capacity) {
+// Writes like the Win32 text queries: at most capacity - 1 units and a zero,
+// cut by units whatever they are (a surrogate pair too).
+int WriteLikeWin32(const std::u16string& text, char16_t* buffer, int capacity) {
     if (capacity <= 0) return 0;
     const int n = static_cast<int>(text.size()) < capacity - 1 ? static_cast<int>(text.size()) : capacity - 1;
-    std::memcpy(buffer, text.data(), static_cast<std::size_t>(n));
-    buffer[n] = '\0';
+    std::memcpy(buffer, text.data(), static_cast<std::size_t>(n) * sizeof(char16_t));
+    buffer[n] = 0;
     return n;
 }
 
 }  // namespace
+
+Text ToText(const std::string& utf8) {
+    Text text;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const unsigned char lead = static_cast<unsigned char>(utf8[i]);
+        const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        std::uint32_t point = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+        for (int k = 1; k < length && i + static_cast<std::size_t>(k) < utf8.size(); ++k) {
+            point = (point << 6) | (static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]) & 0x3F);
+        }
+        i += static_cast<std::size_t>(length);
+        if (point >= 0x10000) {
+            point -= 0x10000;
+            text += static_cast<char16_t>(0xD800 + (point >> 10));
+            text += static_cast<char16_t>(0xDC00 + (point & 0x3FF));
+        } else {
+            text += static_cast<char16_t>(point);
+        }
+    }
+    return text;
+}
+
+std::string ToUtf8(const char16_t* units, std::size_t count) {
+    std::string utf8;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint32_t point = units[i];
+        if (point >= 0xD800 && point <= 0xDBFF && i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+            point = 0x10000 + ((point - 0xD800) << 10) + (units[++i] - 0xDC00);
+        }
+        if (point < 0x80) {
+            utf8 += static_cast<char>(point);
+        } else if (point < 0x800) {
+            utf8 += static_cast<char>(0xC0 | (point >> 6));
+            utf8 += static_cast<char>(0x80 | (point & 0x3F));
+        } else if (point < 0x10000) {
+            utf8 += static_cast<char>(0xE0 | (point >> 12));
+            utf8 += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+            utf8 += static_cast<char>(0x80 | (point & 0x3F));
+        } else {
+            utf8 += static_cast<char>(0xF0 | (point >> 18));
+            utf8 += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
+            utf8 += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+            utf8 += static_cast<char>(0x80 | (point & 0x3F));
+        }
+    }
+    return utf8;
+}
 
 FakePlatform& Fake() { return g_fake; }
 void ResetFake() { g_fake = FakePlatform(); }
@@ -46,7 +94,7 @@ namespace platform {
 
 WindowHandle GetForegroundWindow() { return g_fake.foreground; }
 
-int GetWindowTextA(WindowHandle window, char* buffer, int capacity) {
+int GetWindowTextW(WindowHandle window, char16_t* buffer, int capacity) {
     ++g_fake.titleProbes;
     if (g_fake.duringTitleProbe) g_fake.duringTitleProbe();
     auto it = g_fake.windows.find(window);
@@ -54,7 +102,7 @@ int GetWindowTextA(WindowHandle window, char* buffer, int capacity) {
     return WriteLikeWin32(it->second.title, buffer, capacity);
 }
 
-int GetClassNameA(WindowHandle window, char* buffer, int capacity) {
+int GetClassNameW(WindowHandle window, char16_t* buffer, int capacity) {
     ++g_fake.classProbes;
     auto it = g_fake.windows.find(window);
     if (it == g_fake.windows.end() || it->second.writesNothing) return 0;
@@ -81,16 +129,16 @@ Handle OpenProcess(std::uint32_t access, bool, std::uint32_t processId) {
     return new FakeHandle{false, processId, false};
 }
 
-std::uint32_t GetModuleFileNameExA(Handle process, Handle, char* buffer, std::uint32_t capacity) {
+std::uint32_t GetModuleFileNameExW(Handle process, Handle, char16_t* buffer, std::uint32_t capacity) {
     if (process == nullptr) return 0;
-    const std::string& path = g_fake.processes[static_cast<FakeHandle*>(process)->processId].modulePath;
+    const std::u16string& path = g_fake.processes[static_cast<FakeHandle*>(process)->processId].modulePath;
     if (path.empty()) return 0;
     return static_cast<std::uint32_t>(WriteLikeWin32(path, buffer, static_cast<int>(capacity)));
 }
 
-bool QueryFullProcessImageNameA(Handle process, std::uint32_t, char* buffer, std::uint32_t* size) {
+bool QueryFullProcessImageNameW(Handle process, std::uint32_t, char16_t* buffer, std::uint32_t* size) {
     if (process == nullptr) return false;
-    const std::string& path = g_fake.processes[static_cast<FakeHandle*>(process)->processId].imagePath;
+    const std::u16string& path = g_fake.processes[static_cast<FakeHandle*>(process)->processId].imagePath;
     if (path.empty() || path.size() + 1 > *size) return false;
     *size = static_cast<std::uint32_t>(WriteLikeWin32(path, buffer, static_cast<int>(*size)));
     return true;
@@ -205,10 +253,10 @@ bool WaitServingSentMessages(bool (*done)(), int boundMs) {
 namespace {
 // A fatal error in a host test ends the process the way the real one does,
 // with -1, after saying what the box would have said; death tests read it.
-[[noreturn]] void PrintFatalErrorAndEnd(int number, const char* message) {
-    char text[2048];
-    FormatFatalErrorText(text, sizeof text, number, message);
-    std::fputs(text, stderr);
+[[noreturn]] void PrintFatalErrorAndEnd(int number, const char16_t* message) {
+    char16_t text[2048];
+    FormatFatalErrorText(text, sizeof text / sizeof text[0], number, message);
+    std::fputs(ToUtf8(text).c_str(), stderr);
     std::fflush(stderr);
     std::_Exit(255);
 }

@@ -13,14 +13,29 @@
 #include "platform/desktop_platform.h"
 #include "support/owned_memory.h"
 
-// Test messages show a Text as one quoted string (found by gtest through the
-// allocator's namespace) instead of a list of chars; bytes outside printable
-// ASCII, GBK included, appear as \xNN.
+// The tests write their texts as UTF-8 literals; the program keeps UTF-16.
+// A lone surrogate survives both ways (as its three-byte form), so that a
+// test can tell every unit apart.
+Text ToText(const std::string& utf8);
+std::string ToUtf8(const char16_t* units, std::size_t count);
+inline std::string ToUtf8(const Text& text) { return ToUtf8(text.data(), text.size()); }
+inline std::string ToUtf8(const std::u16string& text) { return ToUtf8(text.data(), text.size()); }
+inline std::u16string ToU16(const std::string& utf8) {
+    const Text text = ToText(utf8);
+    return std::u16string(text.begin(), text.end());
+}
+inline std::string ToUtf8(const char16_t* text) {
+    return text == nullptr ? std::string() : ToUtf8(text, std::char_traits<char16_t>::length(text));
+}
+
+// Test messages show a Text as one quoted UTF-8 string (found by gtest
+// through the allocator's namespace) instead of a list of numbers; control
+// characters appear as \xNN.
 inline void PrintTo(const Text& text, std::ostream* out) {
     *out << '"';
-    for (const char c : text) {
+    for (const char c : ToUtf8(text)) {
         const unsigned char byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte < 0x7F && c != '"' && c != '\\') {
+        if (byte >= 0x20 && c != '"' && c != '\\' && byte != 0x7F) {
             *out << c;
         } else {
             char escaped[8];
@@ -32,18 +47,18 @@ inline void PrintTo(const Text& text, std::ostream* out) {
 }
 
 struct FakeWindow {
-    std::string title;
-    std::string className;
+    std::u16string title;
+    std::u16string className;
     std::uint32_t processId = 100;
     bool hasOwnerThread = true;
     bool writesNothing = false;  // title and class probes leave the buffer untouched
 };
 
 struct FakeProcess {
-    std::string modulePath;            // what the module query gives; empty = 0 returned
+    std::u16string modulePath;         // what the module query gives; empty = 0 returned
     bool opensForQueryAndRead = true;  // OpenProcess(0x0410)
     bool opensForLimitedQuery = true;  // OpenProcess(0x1000)
-    std::string imagePath;             // what the limited query gives; empty = failure
+    std::u16string imagePath;          // what the limited query gives; empty = failure
 };
 
 struct FakePlatform {

@@ -25,6 +25,23 @@ BOOL CALLBACK FindInProcess(HWND window, LPARAM parameter) {
 
 }  // namespace
 
+std::wstring Wide(const std::string& utf8) {
+    if (utf8.empty()) return std::wstring();
+    const int units = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(units), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], units);
+    return wide;
+}
+
+std::string Utf8(const wchar_t* text, int length) {
+    if (text == nullptr || length == 0) return std::string();
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(bytes > 0 ? bytes : 0), '\0');
+    if (bytes > 0) WideCharToMultiByte(CP_UTF8, 0, text, length, &utf8[0], bytes, nullptr, nullptr);
+    if (length < 0 && !utf8.empty()) utf8.pop_back();  // the zero it counted
+    return utf8;
+}
+
 void PumpMessages() {
     MSG message;
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -44,16 +61,14 @@ bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs, DWORD stepMs)
 }
 
 std::string OwnExePath() {
-    char path[MAX_PATH];
-    const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    return std::string(path, n);
+    wchar_t path[MAX_PATH];
+    const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    return Utf8(path, static_cast<int>(n));
 }
 
 std::string ExeDirectory() {
-    char path[MAX_PATH];
-    const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string directory(path, n);
-    return directory.substr(0, directory.find_last_of('\\') + 1);
+    const std::string path = OwnExePath();
+    return path.substr(0, path.find_last_of('\\') + 1);
 }
 
 ChildProcess::~ChildProcess() {
@@ -82,11 +97,12 @@ bool ChildProcess::Start(const std::string& commandLine, const std::string& extr
         environment.push_back('\0');
         environment.push_back('\0');
     }
-    STARTUPINFOA startup{};
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    std::vector<char> line(commandLine.begin(), commandLine.end());
-    line.push_back('\0');
-    return CreateProcessA(nullptr, line.data(), processSecurity, nullptr, FALSE, 0,
+    std::wstring line = Wide(commandLine);
+    line.push_back(L'\0');
+    // The environment stays ANSI: its names and values are ASCII.
+    return CreateProcessW(nullptr, &line[0], processSecurity, nullptr, FALSE, 0,
                           environment.empty() ? nullptr : environment.data(), nullptr, &startup,
                           &info_) != FALSE;
 }
@@ -129,31 +145,58 @@ HWND FindMessageBox(DWORD processId, const char* caption) {
 std::string MessageBoxText(HWND box) { return WindowText(GetDlgItem(box, 0xFFFF)); }
 
 std::string WindowText(HWND window) {
-    char text[4096];
-    const int n = GetWindowTextA(window, text, sizeof text);
-    return std::string(text, n > 0 ? static_cast<std::size_t>(n) : 0);
+    wchar_t text[4096];
+    const int n = GetWindowTextW(window, text, 4096);
+    return Utf8(text, n > 0 ? n : 0);
 }
 
 std::string ClassName(HWND window) {
-    char name[256];
-    const int n = GetClassNameA(window, name, sizeof name);
-    return std::string(name, n > 0 ? static_cast<std::size_t>(n) : 0);
+    wchar_t name[256];
+    const int n = GetClassNameW(window, name, 256);
+    return Utf8(name, n > 0 ? n : 0);
 }
 
-bool ReadClipboardText(std::string& text) {
+namespace {
+// Reads one clipboard format's block with read(); false when there is none.
+bool ReadClipboardFormat(UINT format, const std::function<void(const void*, SIZE_T)>& read) {
     bool opened = false;
     WaitUntil([&opened] { return opened = OpenClipboard(nullptr) != FALSE; }, 3000);
     if (!opened) return false;
     bool ok = false;
-    if (HANDLE data = GetClipboardData(CF_TEXT)) {
-        if (const char* bytes = static_cast<const char*>(GlobalLock(data))) {
-            text.assign(bytes);
+    if (HANDLE data = GetClipboardData(format)) {
+        if (const void* block = GlobalLock(data)) {
+            read(block, GlobalSize(data));
             ok = true;
             GlobalUnlock(data);
         }
     }
     CloseClipboard();
     return ok;
+}
+}  // namespace
+
+bool ReadClipboardText(std::string& text) {
+    return ReadClipboardFormat(CF_UNICODETEXT, [&text](const void* block, SIZE_T size) {
+        const auto* units = static_cast<const wchar_t*>(block);
+        std::size_t length = 0;
+        while (length < size / sizeof(wchar_t) && units[length] != L'\0') ++length;
+        text = Utf8(units, static_cast<int>(length));
+    });
+}
+
+bool ReadClipboardAnsi(std::string& bytes) {
+    return ReadClipboardFormat(CF_TEXT, [&bytes](const void* block, SIZE_T size) {
+        const auto* text = static_cast<const char*>(block);
+        std::size_t length = 0;
+        while (length < size && text[length] != '\0') ++length;
+        bytes.assign(text, length);
+    });
+}
+
+bool ReadClipboardLocale(LCID& locale) {
+    return ReadClipboardFormat(CF_LOCALE, [&locale](const void* block, SIZE_T size) {
+        locale = size >= sizeof(LCID) ? *static_cast<const LCID*>(block) : 0;
+    });
 }
 
 void LearnOfNewHooks() {

@@ -1,7 +1,9 @@
 // Driving the desktop from another process, for the Wine tests and the
 // benchmark alike: waiting on conditions with a deadline, child processes,
 // another process's windows, labels and boxes, the clipboard and the copied
-// lines. No test framework: the benchmark links it too.
+// lines. No test framework: the benchmark links it too. Texts are UTF-8
+// std::strings (the sources' literals), read from and given to the system as
+// UTF-16, so that a title outside every code page compares exactly.
 #pragma once
 
 #include <windows.h>
@@ -9,6 +11,15 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+// UTF-8 and the system's UTF-16, both ways, without loss.
+std::wstring Wide(const std::string& utf8);
+std::string Utf8(const wchar_t* text, int length = -1);
+inline std::string Utf8(const std::wstring& text) { return Utf8(text.c_str(), static_cast<int>(text.size())); }
+// The program's own texts (char16_t, WCHAR's size and encoding here).
+inline std::string Utf8(const char16_t* text, int length = -1) {
+    return Utf8(reinterpret_cast<const wchar_t*>(text), length);
+}
 
 // Dispatches whatever is waiting in the calling thread's queue.
 void PumpMessages();
@@ -69,8 +80,13 @@ std::string ClassName(HWND window);
 // The decimal text of a window handle as the program shows it (signed 32 bits).
 std::string HandleText(HWND window);
 
-// Text on the clipboard as CF_TEXT; false when there is none or it cannot be opened.
+// The text on the clipboard as it is (CF_UNICODETEXT), in UTF-8; false when
+// there is none or the clipboard cannot be opened.
 bool ReadClipboardText(std::string& text);
+// The clipboard's CF_TEXT bytes as they are (the system's ANSI code page).
+bool ReadClipboardAnsi(std::string& bytes);
+// The clipboard's CF_LOCALE.
+bool ReadClipboardLocale(LCID& locale);
 
 // One copied line taken apart: time|handle|class|title|path (the title may
 // itself hold '|').

@@ -5,7 +5,7 @@
 namespace {
 
 LRESULT CALLBACK TestWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcA(window, message, wParam, lParam);
+    return DefWindowProcW(window, message, wParam, lParam);
 }
 
 
@@ -27,21 +27,23 @@ const char* const kTestWindowClass = "QorinSPY.TestWindow";
 
 
 
+// A Unicode window: its title is kept exactly, whatever the code page.
 TestWindow::TestWindow(const std::string& title) {
-    WNDCLASSEXA windowClass{};
+    WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
     HINSTANCE instance = GetModuleHandleA(nullptr);
-    if (!GetClassInfoExA(instance, kTestWindowClass, &windowClass)) {
-        windowClass = WNDCLASSEXA{};
+    const std::wstring className = Wide(kTestWindowClass);
+    if (!GetClassInfoExW(instance, className.c_str(), &windowClass)) {
+        windowClass = WNDCLASSEXW{};
         windowClass.cbSize = sizeof windowClass;
         windowClass.lpfnWndProc = TestWindowProc;
         windowClass.hInstance = instance;
         windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
         windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-        windowClass.lpszClassName = kTestWindowClass;
-        RegisterClassExA(&windowClass);
+        windowClass.lpszClassName = className.c_str();
+        RegisterClassExW(&windowClass);
     }
-    window_ = CreateWindowExA(0, kTestWindowClass, title.c_str(), WS_OVERLAPPEDWINDOW, 40, 40, 300, 200,
+    window_ = CreateWindowExW(0, className.c_str(), Wide(title).c_str(), WS_OVERLAPPEDWINDOW, 40, 40, 300, 200,
                               nullptr, nullptr, instance, nullptr);
 }
 

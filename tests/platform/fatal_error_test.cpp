@@ -13,11 +13,13 @@
 namespace {
 
 TEST(FatalErrorMessageTest, FormatsTheFailures) {
-    char buffer[256];
-    FormatOutOfMemoryMessage(buffer, sizeof buffer, 5120);
-    EXPECT_STREQ(buffer, "分配 5120 字节内存失败!");
-    FormatRoutineNotFoundMessage(buffer, sizeof buffer, "kernel32.dll", "Nope");
-    EXPECT_STREQ(buffer, "无法找到指定DLL库文件“kernel32.dll”中的输出命令“Nope”");
+    char16_t buffer[256];
+    FormatOutOfMemoryMessage(buffer, 256, 5120);
+    EXPECT_EQ(ToUtf8(buffer), "分配 5120 字节内存失败!");
+    FormatOutOfMemoryMessage(buffer, 256, 0);
+    EXPECT_EQ(ToUtf8(buffer), "分配 0 字节内存失败!");
+    FormatRoutineNotFoundMessage(buffer, 256, "kernel32.dll", "Nope");
+    EXPECT_EQ(ToUtf8(buffer), "无法找到指定DLL库文件“kernel32.dll”中的输出命令“Nope”");
 }
 
 // --- Fatal paths end the program with the box's text ---
@@ -29,7 +31,7 @@ TEST(FatalErrorDeathTest, MissingRoutineEndsWithAnUnnumberedBox) {
 
 TEST(FatalErrorDeathTest, LineOutsideTheLogIsFatal) {
     LineLog log;
-    log.AppendLine("only");
+    log.AppendLine(u"only");
     EXPECT_EXIT(log.LineAt(0), testing::ExitedWithCode(255),
                 testing::HasSubstr("错误代码：4\r\n\r\n错误信息：数组成员引用下标必须大于等于1"));
     EXPECT_EXIT(log.LineAt(log.Count() + 1), testing::ExitedWithCode(255),

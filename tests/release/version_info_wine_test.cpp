@@ -125,7 +125,7 @@ TEST(VersionInfo, OneTranslationChineseSimplifiedCodePage936) {
     EXPECT_EQ(translation[1], 936);
 }
 
-TEST(VersionInfo, StringFieldsReadBackInCodePage936) {
+TEST(VersionInfo, StringFieldsReadBackExactly) {
     struct Field {
         const char* name;
         const char* expected;
@@ -144,11 +144,11 @@ TEST(VersionInfo, StringFieldsReadBackInCodePage936) {
     for (const Field& field : kFields) {
         SCOPED_TRACE(field.name);
         const std::string query = std::string("\\StringFileInfo\\080403a8\\") + field.name;
-        char* value = nullptr;
+        wchar_t* value = nullptr;
         UINT length = 0;
-        ASSERT_TRUE(VerQueryValueA(block.data(), query.c_str(), reinterpret_cast<void**>(&value), &length))
+        ASSERT_TRUE(VerQueryValueW(block.data(), Wide(query).c_str(), reinterpret_cast<void**>(&value), &length))
             << "no field " << query;
-        EXPECT_STREQ(value, field.expected);
+        EXPECT_EQ(Utf8(value), field.expected);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -25,9 +26,18 @@ protected:
         if (builder_ != nullptr) builder_->Destroy();
     }
 
+    // The content as the UTF-16 units it holds, in UTF-8.
     std::string Content() const {
         const ByteSequence bytes = builder_->TakeBytes();
-        return std::string(bytes.begin(), bytes.end());
+        std::u16string units(bytes.size() / 2, u'\0');
+        std::memcpy(&units[0], bytes.data(), units.size() * 2);
+        return ToUtf8(units);
+    }
+
+    // The zero unit right after the content.
+    bool ZeroUnitAfterContent() const {
+        const char* end = builder_->ContentStart() + builder_->Length();
+        return end[0] == '\0' && end[1] == '\0';
     }
 
     TextBuilder* builder_ = nullptr;
@@ -45,7 +55,7 @@ TEST_F(TextBuilderTest, CreateHoldsADefaultBlock) {
 
 struct GrowthCase {
     const char* name;
-    std::size_t textLength;
+    std::size_t textLength;  // UTF-16 units, two bytes each
     std::int64_t expectedCapacity;
     Sizes expectedAllocations;  // the creation block first
 };
@@ -61,20 +71,22 @@ TEST_P(TextBuilderGrowthTest, GrowsOneStepAtATimeUntilTextAndZeroFitWithRoomToSp
     std::string text(c.textLength, ' ');
     for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>('a' + i % 26);
 
-    builder_->AppendText(text.c_str(), "");
+    builder_->AppendText(ToText(text).c_str(), u"");
 
     EXPECT_EQ(builder_->Capacity(), c.expectedCapacity);
     EXPECT_EQ(Fake().allocationSizes, c.expectedAllocations);
-    EXPECT_EQ(builder_->Length(), static_cast<std::int64_t>(c.textLength));
+    EXPECT_EQ(builder_->Length(), static_cast<std::int64_t>(c.textLength * 2)) << "lengths count bytes";
     EXPECT_TRUE(Content() == text) << "content changed while the block grew";
-    EXPECT_EQ(builder_->ContentStart()[builder_->Length()], '\0');
+    EXPECT_TRUE(ZeroUnitAfterContent());
     EXPECT_EQ(Fake().frees, static_cast<int>(c.expectedAllocations.size()) - 1) << "each replaced block is freed";
 }
 
+// 2558 units are 5116 bytes: with the zero unit, 5118 of 5120, two to spare.
+// 2559 units leave room for the zero and nothing spare: equality grows.
 const GrowthCase kGrowthCases[] = {
-    {"FitsWithOneByteSpare", 5118, 5120, Sizes{1024, 5120}},
-    {"ExactFitStillGrows", 5119, 10240, Sizes{1024, 5120, 10240}},
-    {"GrowsTwice", 12000, 15360, Sizes{1024, 5120, 10240, 15360}},
+    {"FitsWithRoomToSpare", 2558, 5120, Sizes{1024, 5120}},
+    {"ExactFitStillGrows", 2559, 10240, Sizes{1024, 5120, 10240}},
+    {"GrowsTwice", 6000, 15360, Sizes{1024, 5120, 10240, 15360}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, TextBuilderGrowthTest, testing::ValuesIn(kGrowthCases),
@@ -84,37 +96,38 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextBuilderGrowthTest, testing::ValuesIn(kGrowth
 
 TEST_F(TextBuilderTest, AppendsTextThenSuffixAndZeroTerminates) {
     struct Case {
-        const char* text;
-        const char* suffix;
+        const char16_t* text;
+        const char16_t* suffix;
         std::string expected;
     };
     const Case cases[] = {
-        {"", "", ""}, {nullptr, nullptr, ""}, {"abc", "\r\n", "abc\r\n"}, {"", "\r\n", "\r\n"}, {"x", nullptr, "x"},
+        {u"", u"", ""},           {nullptr, nullptr, ""}, {u"abc", u"\r\n", "abc\r\n"},
+        {u"", u"\r\n", "\r\n"}, {u"x", nullptr, "x"},    {u"标题🙂", u"|", "标题🙂|"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("appending \"" + std::string(c.text ? c.text : "(null)") + "\" + \"" +
-                     std::string(c.suffix ? c.suffix : "(null)") + "\"");
+        SCOPED_TRACE("appending \"" + (c.text ? ToUtf8(c.text) : "(null)") + "\" + \"" +
+                     (c.suffix ? ToUtf8(c.suffix) : "(null)") + "\"");
         builder_->Init(5120, 5120);  // a fresh block, filled with non-zero bytes
         builder_->AppendText(c.text, c.suffix);
         EXPECT_EQ(Content(), c.expected);
-        EXPECT_EQ(builder_->ContentStart()[builder_->Length()], '\0');
+        EXPECT_TRUE(ZeroUnitAfterContent());
     }
 }
 
 TEST_F(TextBuilderTest, TakeBytesGivesExactlyTheContent) {
     EXPECT_TRUE(builder_->TakeBytes().empty());
 
-    builder_->AppendText("abc", "\r\n");
-    builder_->AppendText("de", nullptr);
-    const ByteSequence bytes = builder_->TakeBytes();
-    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "abc\r\nde");
-    EXPECT_EQ(builder_->Length(), 7) << "taking leaves the builder unchanged";
+    builder_->AppendText(u"abc", u"\r\n");
+    builder_->AppendText(u"de", nullptr);
+    EXPECT_EQ(builder_->TakeBytes().size(), 14u) << "seven units, no zero";
+    EXPECT_EQ(Content(), "abc\r\nde");
+    EXPECT_EQ(builder_->Length(), 14) << "taking leaves the builder unchanged";
 }
 
 // --- Blocks held and released ---
 
 TEST_F(TextBuilderTest, InitReleasesTheHeldBlockAndStartsEmpty) {
-    builder_->AppendText("something", "");
+    builder_->AppendText(u"something", u"");
     builder_->Init(5120, 2048);
 
     EXPECT_EQ(Fake().frees, 1);
@@ -126,7 +139,7 @@ TEST_F(TextBuilderTest, InitReleasesTheHeldBlockAndStartsEmpty) {
 }
 
 TEST_F(TextBuilderTest, ReleaseThenDestroyFreesTheBlockOnce) {
-    builder_->AppendText("abc", "");
+    builder_->AppendText(u"abc", u"");
     builder_->Release();
     EXPECT_EQ(Fake().frees, 1);
     EXPECT_EQ(builder_->Block(), nullptr);
@@ -146,7 +159,7 @@ TEST_F(TextBuilderTest, AllocationSucceedsOnTheLastOfOneHundredAttempts) {
 
     EXPECT_EQ(Fake().allocations, 1 + 100);
     EXPECT_EQ(builder_->Capacity(), 5120);
-    builder_->AppendText("still usable", "");
+    builder_->AppendText(u"still usable", u"");
     EXPECT_EQ(Content(), "still usable");
 }
 
@@ -162,7 +175,7 @@ TEST_F(TextBuilderTest, OneHundredFailedAttemptsAreFatal) {
         {
             builder_->Init(1024, 4096);
             Fake().allocationFailures = 100;
-            builder_->AppendText(std::string(1024, 'g').c_str(), "");  // needs the step to 5120
+            builder_->AppendText(Text(512, u'g').c_str(), u"");  // 1024 bytes: needs the step to 5120
         },
         testing::ExitedWithCode(255), testing::HasSubstr("分配 5120 字节内存失败!"));
 }

@@ -20,8 +20,15 @@ constexpr int kTexts = 2000;
 int g_applied[kWriters + 1] = {};
 int g_wentBack = 0;
 
-void Apply(ControlId label, const char* text) {
-    const int value = std::stoi(text);
+// Digits only: each unit is its ASCII digit.
+std::u16string Digits(int n) {
+    const std::string digits = std::to_string(n);
+    return std::u16string(digits.begin(), digits.end());
+}
+
+void Apply(ControlId label, const char16_t* text) {
+    const std::u16string units(text);
+    const int value = std::stoi(std::string(units.begin(), units.end()));
     if (value < g_applied[label]) ++g_wentBack;
     g_applied[label] = value;
 }
@@ -34,7 +41,7 @@ TEST(CaptionSlotsTest, TextsFromSeveralThreadsReachTheUiThreadLatestLast) {
     for (int w = 1; w <= kWriters; ++w) {
         writers.emplace_back([&, w] {
             for (int n = 1; n <= kTexts; ++n) {
-                if (StoreCaption(w, std::to_string(n).c_str())) notified = true;  // the "post"
+                if (StoreCaption(w, Digits(n).c_str())) notified = true;  // the "post"
                 // Halfway, until the UI thread has looked once: the stores and
                 // the takes must overlap, however the threads are scheduled.
                 while (n == kTexts / 2 && looks.load() == 0) std::this_thread::yield();
@@ -63,17 +70,17 @@ TEST(CaptionSlotsTest, TextsFromSeveralThreadsReachTheUiThreadLatestLast) {
 
 TEST(CaptionSlotsTest, ANotificationIsAskedForOnceUntilLookedAtOrLost) {
     const ControlId label = 9;
-    EXPECT_TRUE(StoreCaption(label, "a")) << "the first store asks";
-    EXPECT_FALSE(StoreCaption(label, "b")) << "one notification is outstanding";
+    EXPECT_TRUE(StoreCaption(label, u"a")) << "the first store asks";
+    EXPECT_FALSE(StoreCaption(label, u"b")) << "one notification is outstanding";
     NotificationLost();
-    EXPECT_TRUE(StoreCaption(label, "c")) << "a lost notification is asked for again";
+    EXPECT_TRUE(StoreCaption(label, u"c")) << "a lost notification is asked for again";
     NotificationReceived();
     EXPECT_TRUE(StoreCaption(label, nullptr)) << "once looked at, the next store asks again";
 
-    static std::vector<std::string> applied;
-    TakeWaitingCaptions([](ControlId, const char* text) { applied.push_back(text); });
-    EXPECT_EQ(applied, (std::vector<std::string>{""})) << "only the latest text, null as empty";
-    TakeWaitingCaptions([](ControlId, const char* text) { applied.push_back(text); });
+    static std::vector<std::u16string> applied;
+    TakeWaitingCaptions([](ControlId, const char16_t* text) { applied.push_back(text); });
+    EXPECT_EQ(applied, (std::vector<std::u16string>{u""})) << "only the latest text, null as empty";
+    TakeWaitingCaptions([](ControlId, const char16_t* text) { applied.push_back(text); });
     EXPECT_EQ(applied.size(), 1u) << "a slot is emptied when taken";
 }
 

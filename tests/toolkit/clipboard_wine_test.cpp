@@ -39,7 +39,7 @@ TEST(PutTextOnClipboard, WhileTheClipboardIsHeldItAnswersOtherThreadsAndReportsF
         done = true;
     });
     asking = true;
-    const bool put = PutTextOnClipboard("text");
+    const bool put = PutTextOnClipboard(u"text");
     ASSERT_TRUE(WaitUntil([&] { return done.load(); }, 5000));  // answers it here at the latest
     worker.join();
     release = true;
@@ -51,39 +51,41 @@ TEST(PutTextOnClipboard, WhileTheClipboardIsHeldItAnswersOtherThreadsAndReportsF
 }
 
 
-// Programs that paste Unicode take CF_UNICODETEXT; when a program gives only
-// CF_TEXT, Windows makes it with the code page of the input language current
-// at that moment, which garbles GBK text under an English keyboard. So the
-// toolkit puts, in this order, the text, its locale and its Unicode form.
-TEST(PutTextOnClipboard, PutsTheTextItsLocaleAndItsUnicodeFormInThatOrder) {
+// Programs that paste Unicode take CF_UNICODETEXT, and get the text exactly;
+// old programs take CF_TEXT, which holds what the system's own conversion
+// makes of it in the ANSI code page, with a locale of that code page. Each is
+// the program's own: when a program gives only one, Windows makes the other
+// with the code page of the input language current at that moment.
+TEST(PutTextOnClipboard, PutsTheAnsiFormItsLocaleAndTheTextItselfInThatOrder) {
     InitialiseToolkit();
-    const std::string text = "1|2|Notepad|\xBC\xC7\xCA\xC2\xB1\xBE \xA1\xAA a\r\n";  // 记事本 —, in GBK
+    const std::u16string text = u"1|2|Notepad|记事本 — a|Ελληνικά かな 🙂\r\n";
     ASSERT_TRUE(PutTextOnClipboard(text.c_str()));
 
     ASSERT_TRUE(OpenClipboard(nullptr));
     std::vector<UINT> formats;
     for (UINT format = 0; (format = EnumClipboardFormats(format)) != 0;) formats.push_back(format);
-    std::string ansi;
-    std::wstring unicode;
-    DWORD locale = 0;
-    if (HANDLE data = GetClipboardData(CF_TEXT)) ansi = static_cast<const char*>(GlobalLock(data)), GlobalUnlock(data);
-    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-        unicode = static_cast<const wchar_t*>(GlobalLock(data));
-        GlobalUnlock(data);
-    }
-    if (HANDLE data = GetClipboardData(CF_LOCALE)) locale = *static_cast<const DWORD*>(GlobalLock(data)), GlobalUnlock(data);
     CloseClipboard();
+    std::string ansi;
+    std::string unicode;
+    LCID locale = 0;
+    ASSERT_TRUE(ReadClipboardAnsi(ansi));
+    ASSERT_TRUE(ReadClipboardText(unicode));
+    ASSERT_TRUE(ReadClipboardLocale(locale));
 
     // What the system adds itself (CF_OEMTEXT) comes after the program's own.
     ASSERT_GE(formats.size(), 3u);
     EXPECT_EQ(std::vector<UINT>(formats.begin(), formats.begin() + 3),
               (std::vector<UINT>{CF_TEXT, CF_LOCALE, CF_UNICODETEXT}));
-    EXPECT_EQ(ansi, text) << "CF_TEXT byte for byte";
+    EXPECT_EQ(unicode, Utf8(text.c_str())) << "CF_UNICODETEXT is the text, unit for unit";
+    char expected[256] = {};
+    WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<const wchar_t*>(text.c_str()), -1, expected, sizeof expected,
+                        nullptr, nullptr);
+    EXPECT_EQ(ansi, std::string(expected)) << "CF_TEXT is the system's own conversion";
     char codePage[8] = {};
     GetLocaleInfoA(locale, LOCALE_IDEFAULTANSICODEPAGE, codePage, sizeof codePage);
     EXPECT_EQ(std::atoi(codePage), static_cast<int>(GetACP())) << "the locale's ANSI code page is the text's";
-    wchar_t expected[128] = {};
-    MultiByteToWideChar(GetACP(), 0, text.c_str(), -1, expected, 128);
-    EXPECT_EQ(unicode, std::wstring(expected)) << "the Unicode form is the text read in the ANSI code page";
-    EXPECT_EQ(unicode.substr(12, 3), L"\u8BB0\u4E8B\u672C");
+    if (GetACP() == 936) {
+        // 记事本 — in GBK, byte for byte as the program always gave it.
+        EXPECT_EQ(ansi.substr(12, 9), "\xBC\xC7\xCA\xC2\xB1\xBE \xA1\xAA");
+    }
 }

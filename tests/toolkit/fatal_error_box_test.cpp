@@ -6,6 +6,8 @@
 #include <ostream>
 #include <string>
 
+#include "fakes/fake_platform.h"
+
 namespace {
 
 // --- The box's text ---
@@ -13,8 +15,8 @@ namespace {
 struct BoxCase {
     const char* name;
     int number;
-    const char* message;
-    const char* expected;
+    const char16_t* message;
+    const char* expected;  // UTF-8
 };
 
 // Test names show the case by its name.
@@ -23,33 +25,34 @@ void PrintTo(const BoxCase& c, std::ostream* out) { *out << c.name; }
 class FatalErrorTextTest : public testing::TestWithParam<BoxCase> {};
 
 TEST_P(FatalErrorTextTest, ComposesHeadingNumberAndMessage) {
-    char buffer[512];
-    FormatFatalErrorText(buffer, sizeof buffer, GetParam().number, GetParam().message);
-    EXPECT_STREQ(buffer, GetParam().expected);
+    char16_t buffer[512];
+    FormatFatalErrorText(buffer, 512, GetParam().number, GetParam().message);
+    EXPECT_EQ(ToUtf8(buffer), GetParam().expected);
 }
 
 const BoxCase kBoxCases[] = {
-    {"NoNumber", -1, "载入启动窗口失败", "运行时出错!\r\n\r\n错误信息：载入启动窗口失败\r\n"},
-    {"WithNumber", 1, "载入启动窗口失败", "运行时出错!\r\n\r\n错误代码：1\r\n\r\n错误信息：载入启动窗口失败\r\n"},
-    {"NumberZeroIsANumber", 0, "m", "运行时出错!\r\n\r\n错误代码：0\r\n\r\n错误信息：m\r\n"},
+    {"NoNumber", -1, u"载入启动窗口失败", "运行时出错!\r\n\r\n错误信息：载入启动窗口失败\r\n"},
+    {"WithNumber", 1, u"载入启动窗口失败", "运行时出错!\r\n\r\n错误代码：1\r\n\r\n错误信息：载入启动窗口失败\r\n"},
+    {"NumberZeroIsANumber", 0, u"m", "运行时出错!\r\n\r\n错误代码：0\r\n\r\n错误信息：m\r\n"},
     {"NoMessage", 4, nullptr, "运行时出错!\r\n\r\n错误代码：4\r\n\r\n"},
-    {"EmptyMessageIsNone", -1, "", "运行时出错!\r\n\r\n"},
+    {"EmptyMessageIsNone", -1, u"", "运行时出错!\r\n\r\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FatalErrorTextTest, testing::ValuesIn(kBoxCases),
                          [](const testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.name); });
 
 TEST(FatalErrorTextCutTest, CutsToTheBufferAndStaysZeroTerminated) {
-    char full[512];
-    FormatFatalErrorText(full, sizeof full, 12, "载入启动窗口失败");
+    char16_t full[512];
+    FormatFatalErrorText(full, 512, 12, u"载入启动窗口失败");
+    const std::u16string whole(full);
 
-    for (const std::size_t capacity : {std::size_t{1}, std::size_t{2}, std::size_t{9}, std::strlen(full)}) {
+    for (const std::size_t capacity : {std::size_t{1}, std::size_t{2}, std::size_t{9}, whole.size()}) {
         SCOPED_TRACE("capacity " + std::to_string(capacity));
-        char buffer[512];
-        std::memset(buffer, '#', sizeof buffer);
-        FormatFatalErrorText(buffer, capacity, 12, "载入启动窗口失败");
-        EXPECT_EQ(std::string(buffer), std::string(full, capacity - 1));
-        EXPECT_EQ(buffer[capacity], '#') << "wrote past the buffer";
+        char16_t buffer[512];
+        for (char16_t& unit : buffer) unit = u'#';
+        FormatFatalErrorText(buffer, capacity, 12, u"载入启动窗口失败");
+        EXPECT_EQ(std::u16string(buffer), whole.substr(0, capacity - 1));
+        EXPECT_EQ(buffer[capacity], u'#') << "wrote past the buffer";
     }
 }
 

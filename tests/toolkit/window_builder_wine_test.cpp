@@ -28,19 +28,26 @@ const LabelCase kLabels[] = {
     {2, "line breaks", "第一行\r\n第二行\n第三行", DT_LEFT | DT_WORDBREAK},
     {3, "wider than the label", kLongText, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS},
     {4, "empty", "", 0},
+    {5, "outside every code page", "中文 Ελληνικά かな 🙂 & Zoë", DT_LEFT | DT_VCENTER | DT_SINGLELINE},
 };
+constexpr int kLabelCount = sizeof kLabels / sizeof kLabels[0];
 constexpr UINT kLabelFormat = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
 constexpr int kLabelWidth = 250;
 constexpr int kLabelHeight = 24;
 
-ControlLayout LabelAt(const LabelCase& c) {
-    return {c.id, ControlKind::Label, 10, 10 + 30 * (c.id - 1), kLabelWidth, kLabelHeight, c.text.c_str(), 0};
+// The layout's texts are UTF-16; kept here for the window's whole life.
+std::wstring g_texts[kLabelCount];
+
+ControlLayout LabelAt(int index) {
+    const LabelCase& c = kLabels[index];
+    g_texts[index] = Wide(c.text);
+    return {c.id, ControlKind::Label, 10, 10 + 30 * (c.id - 1), kLabelWidth, kLabelHeight,
+            reinterpret_cast<const char16_t*>(g_texts[index].c_str()), 0};
 }
 
-const ControlLayout kControls[] = {LabelAt(kLabels[0]), LabelAt(kLabels[1]), LabelAt(kLabels[2]),
-                                   LabelAt(kLabels[3])};
-const WindowLayout kLayout = {"QorinSPY.ToolkitTest", "toolkit test", 300, 200, WS_OVERLAPPED | WS_CAPTION,
-                              "DEFAULT_ICON", kControls, 4, nullptr, nullptr};
+const ControlLayout kControls[] = {LabelAt(0), LabelAt(1), LabelAt(2), LabelAt(3), LabelAt(4)};
+const WindowLayout kLayout = {u"QorinSPY.ToolkitTest", u"toolkit test", 300, 200, WS_OVERLAPPED | WS_CAPTION,
+                              u"DEFAULT_ICON", kControls, kLabelCount, nullptr, nullptr};
 
 // A 32-bit bitmap of the label's size selected into a memory DC.
 class Canvas {
@@ -86,7 +93,7 @@ std::vector<std::uint32_t> Expected(const std::string& text, UINT format) {
         HGDIOBJ font = SelectObject(canvas.Dc(), GetStockObject(DEFAULT_GUI_FONT));
         SetBkMode(canvas.Dc(), TRANSPARENT);
         SetTextColor(canvas.Dc(), RGB(0, 0, 0));
-        DrawTextA(canvas.Dc(), text.c_str(), -1, &area, format);
+        DrawTextW(canvas.Dc(), Wide(text).c_str(), -1, &area, format);
         SelectObject(canvas.Dc(), font);
     }
     return canvas.Pixels();
@@ -131,8 +138,13 @@ TEST_F(WindowBuilderTest, LabelsDrawTheirTextOnOneLineAsIsCutAtTheRightEdge) {
         const std::vector<std::uint32_t> expected = Expected(c.text, kLabelFormat);
         EXPECT_TRUE(Rendered(label) == expected) << "the label does not draw as DrawText does";
         if (c.text.empty()) {
-            const std::vector<std::uint32_t> background = Expected("", 0);
-            EXPECT_TRUE(expected == background);
+            // Nothing but the button face, every pixel of it.
+            const COLORREF face = GetSysColor(COLOR_BTNFACE);
+            const std::uint32_t pixel = (GetRValue(face) << 16) | (GetGValue(face) << 8) | GetBValue(face);
+            const std::vector<std::uint32_t> rendered = Rendered(label);
+            std::size_t others = 0;
+            for (const std::uint32_t p : rendered) others += (p & 0xFFFFFFu) != pixel ? 1 : 0;
+            EXPECT_EQ(others, 0u) << "pixels of the empty label that are not the button face";
         } else {
             EXPECT_FALSE(Expected(c.text, c.wrongFormat) == expected) << "the case cannot tell the formats apart";
         }

@@ -31,10 +31,10 @@ TEST_F(JoinLinesTest, EndsEveryLineWithTheSeparatorOldestFirst) {
         std::string expected;
         for (int n = 1; n <= count; ++n) {
             const std::string line = std::to_string(1000 + n) + "|" + std::to_string(n) + "|Class|系统桌面|C:\\p.exe";
-            log.AppendLine(line.c_str());
+            log.AppendLine(ToText(line));
             expected += line + "\r\n";
         }
-        EXPECT_EQ(std::string(JoinLines(log, "\r\n").c_str()), expected);
+        EXPECT_EQ(ToUtf8(JoinLines(log, u"\r\n")), expected);
     }
 }
 
@@ -43,25 +43,25 @@ TEST_F(JoinLinesTest, KeepsEverythingBeyondTheFirstBlock) {
     std::string expected;
     for (int n = 0; n < 20; ++n) {
         const std::string line(300, static_cast<char>('a' + n));
-        log.AppendLine(line.c_str());
+        log.AppendLine(ToText(line));
         expected += line + "\r\n";
     }
-    ASSERT_GT(expected.size(), 5120u);
+    ASSERT_GT(expected.size() * sizeof(TextUnit), 5120u) << "the join's first block must not hold it";
 
-    const Text joined = JoinLines(log, "\r\n");
+    const Text joined = JoinLines(log, u"\r\n");
     EXPECT_EQ(joined.size(), expected.size());
-    EXPECT_TRUE(std::string(joined.c_str()) == expected) << "the joined text differs from the lines";
+    EXPECT_TRUE(ToUtf8(joined) == expected) << "the joined text differs from the lines";
 }
 
 TEST_F(JoinLinesTest, SkipsEmptyLines) {
     LineLog log;
-    log.AppendLine("");
-    log.AppendLine("a");
-    log.AppendLine("");
-    log.AppendLine("b");
-    log.AppendLine("");
+    log.AppendLine(u"");
+    log.AppendLine(u"a");
+    log.AppendLine(u"");
+    log.AppendLine(u"b🙂");
+    log.AppendLine(u"");
 
-    EXPECT_EQ(JoinLines(log, "\r\n"), "a\r\nb\r\n");
+    EXPECT_EQ(ToUtf8(JoinLines(log, u"\r\n")), "a\r\nb🙂\r\n");
 }
 
 // The presenter's real turns fill the log while the join reads it on another
@@ -78,12 +78,12 @@ TEST(JoinWhileThePresenterTurnsTest, EveryJoinSeesTheLogAsItStoodAtOneMoment) {
     std::atomic<bool> presented{false};
     std::thread presenter([&] {
         FocusRecord record;
-        record.className = "Class";
-        record.programPath = "C:\\p.exe";
+        record.className = u"Class";
+        record.programPath = u"C:\\p.exe";
         for (std::int64_t n = 1; n <= kRecords; ++n) {
             record.time = n;
             record.handle = static_cast<std::uint32_t>(n);
-            record.title = ("Title " + std::to_string(n)).c_str();
+            record.title = ToText("Title " + std::to_string(n));
             PendingQueue->AppendCopy(record);
             FocusPresenterTurn();
         }
@@ -95,7 +95,7 @@ TEST(JoinWhileThePresenterTurnsTest, EveryJoinSeesTheLogAsItStoodAtOneMoment) {
     int joins = 0;
     for (bool finalJoin = false; !finalJoin && fault.empty(); ++joins) {
         finalJoin = presented.load();  // one more join after the last turn reads the end state
-        const std::string text = JoinLines(*ActivityLog, "\r\n").c_str();
+        const std::string text = ToUtf8(JoinLines(*ActivityLog, u"\r\n"));
         std::vector<std::int64_t> numbers;
         for (std::size_t start = 0, end; start < text.size() && fault.empty(); start = end + 2) {
             end = text.find("\r\n", start);

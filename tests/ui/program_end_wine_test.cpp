@@ -65,7 +65,7 @@ TEST(FatalErrorOnAWorker, IsSeenAboveTheWindowStopsEveryOtherEndAndEndsWithMinus
     ASSERT_TRUE(WaitUntil([&] { return (box = FindMessageBox(program.Id(), "错误")) != nullptr; }, 10000))
         << "no fatal error box";
     EXPECT_EQ(MessageBoxText(box),
-              "运行时出错!\r\n\r\n错误信息：无法找到指定DLL库文件“psapi.dll”中的输出命令“GetModuleFileNameExA”\r\n");
+              "运行时出错!\r\n\r\n错误信息：无法找到指定DLL库文件“psapi.dll”中的输出命令“GetModuleFileNameExW”\r\n");
     EXPECT_NE(GetWindowThreadProcessId(box, nullptr), program.UiThreadId()) << "the box is not on the worker";
     RECT r;
     GetWindowRect(box, &r);
