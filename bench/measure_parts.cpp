@@ -58,12 +58,12 @@ void MeasureClocks(HWND target) {
 }
 
 void MeasureProbes(HWND target) {
-    char buffer[1024];
+    wchar_t buffer[1024];
     DWORD processId = 0;
     GetWindowThreadProcessId(target, &processId);
     ResultSummary("probe.foreground_us", TimeMicros([] { GetForegroundWindow(); }));
-    ResultSummary("probe.title_us", TimeMicros([&] { GetWindowTextA(target, buffer, 255); }));
-    ResultSummary("probe.class_us", TimeMicros([&] { GetClassNameA(target, buffer, 255); }));
+    ResultSummary("probe.title_us", TimeMicros([&] { GetWindowTextW(target, buffer, 255); }));
+    ResultSummary("probe.class_us", TimeMicros([&] { GetClassNameW(target, buffer, 255); }));
     ResultSummary("probe.thread_process_id_us", TimeMicros([&] {
                       DWORD id = 0;
                       GetWindowThreadProcessId(target, &id);
@@ -73,38 +73,38 @@ void MeasureProbes(HWND target) {
                   }));
     ResultSummary("probe.module_path_us", TimeMicros([&] {
                       ScopedHandle process(OpenProcess(0x0410, FALSE, processId));
-                      GetModuleFileNameExA(process.get(), nullptr, buffer, sizeof buffer);
+                      GetModuleFileNameExW(process.get(), nullptr, buffer, 1024);
                   }));
     ResultSummary("probe.image_name_us", TimeMicros([&] {
                       ScopedHandle process(OpenProcess(0x1000, FALSE, processId));
-                      DWORD size = sizeof buffer;
-                      QueryFullProcessImageNameA(process.get(), 0, buffer, &size);
+                      DWORD size = 1024;
+                      QueryFullProcessImageNameW(process.get(), 0, buffer, &size);
                   }));
     // The whole of a tracker turn that sees a change, in the program's order.
     ResultSummary("probe.change_turn_us", TimeMicros([&] {
                       HWND window = GetForegroundWindow();
                       if (window == nullptr) window = target;
-                      GetWindowTextA(target, buffer, 255);
-                      GetClassNameA(target, buffer, 255);
+                      GetWindowTextW(target, buffer, 255);
+                      GetClassNameW(target, buffer, 255);
                       DWORD id = 0;
                       GetWindowThreadProcessId(target, &id);
                       ScopedHandle process(OpenProcess(0x0410, FALSE, id));
-                      GetModuleFileNameExA(process.get(), nullptr, buffer, sizeof buffer);
+                      GetModuleFileNameExW(process.get(), nullptr, buffer, 1024);
                   }));
 
     // Does the limited query name the same file as the module path?
-    char modulePath[1024] = "";
-    char imageName[1024] = "";
+    wchar_t modulePath[1024] = L"";
+    wchar_t imageName[1024] = L"";
     {
         ScopedHandle process(OpenProcess(0x0410, FALSE, processId));
-        GetModuleFileNameExA(process.get(), nullptr, modulePath, sizeof modulePath);
+        GetModuleFileNameExW(process.get(), nullptr, modulePath, 1024);
     }
     {
         ScopedHandle process(OpenProcess(0x1000, FALSE, processId));
-        DWORD size = sizeof imageName;
-        QueryFullProcessImageNameA(process.get(), 0, imageName, &size);
+        DWORD size = 1024;
+        QueryFullProcessImageNameW(process.get(), 0, imageName, &size);
     }
-    Result("probe.image_name_same_path", lstrcmpiA(modulePath, imageName) == 0 ? 1 : 0);
+    Result("probe.image_name_same_path", lstrcmpiW(modulePath, imageName) == 0 ? 1 : 0);
 }
 
 // One 50 ms wait with a timer made and closed for it: the reference beside

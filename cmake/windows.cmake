@@ -45,9 +45,12 @@ target_link_libraries(QorinSPY_test PRIVATE qorinspy_logic_test)
 
 set_target_properties(QorinSPY QorinSPY_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 
-# Waits for the program's window, for the run script's screenshot.
+# Waits for the program's window, for the run script's screenshot; and a
+# window with a title outside every code page, for the screenshot of
+# scripts/code-page-screenshot.sh.
 add_executable(wait_for_window tools/wait_for_window.cpp)
-set_target_properties(wait_for_window PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+add_executable(sample_window tools/sample_window.cpp)
+set_target_properties(wait_for_window sample_window PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 
 # The harness that drives the program from another process: the Wine tests
 # and the benchmark both use it (no test framework in it).
@@ -91,6 +94,17 @@ qorinspy_wine_test(program_stress_wine_test 900 tests/ui/program_stress_wine_tes
 add_dependencies(program_stress_wine_test QorinSPY_test)
 qorinspy_wine_test(focus_events_wine_test 300 tests/ui/focus_events_wine_test.cpp)
 add_dependencies(focus_events_wine_test QorinSPY_test)
+# The program under each ANSI code page: the same test started under each
+# locale (scripts/wine-run reads QS_WINE_LOCALE), the program with it. Wine 8
+# cannot be given code page 65001: it takes the code page from the locale.
+qorinspy_wine_test(code_pages_wine_test 300 tests/ui/code_pages_wine_test.cpp)
+add_dependencies(code_pages_wine_test QorinSPY_test)
+set_tests_properties(code_pages_wine_test PROPERTIES ENVIRONMENT QS_WINE_LOCALE=zh_CN.UTF-8)
+foreach(locale en_US zh_TW)
+  add_test(NAME code_pages_wine_test_${locale} COMMAND code_pages_wine_test)
+  set_tests_properties(code_pages_wine_test_${locale} PROPERTIES RUN_SERIAL TRUE TIMEOUT 300
+    ENVIRONMENT QS_WINE_LOCALE=${locale}.UTF-8)
+endforeach()
 # The window at 96, 120, 144 and 192 DPI (sets and restores the user's DPI).
 qorinspy_wine_test(display_scaling_wine_test 300 tests/ui/display_scaling_wine_test.cpp)
 add_dependencies(display_scaling_wine_test QorinSPY_test)

@@ -69,13 +69,6 @@ qs_start_wine
 started=$(date +%s)
 failed=0
 
-# The driver's texts are GBK, like the program's; line by line, as they come
-# (iconv alone would hold everything back until the end).
-to_utf8() {
-  local line
-  while IFS= read -r line; do printf '%s\n' "$line" | iconv -f GBK -t UTF-8 -c; done
-}
-
 # Runs one driver measurement; its result lines go to results.txt, its CSV
 # lines to the named file, its progress to the terminal and the log.
 measure() { # csv-file|-, timeout-seconds, driver arguments...
@@ -83,7 +76,7 @@ measure() { # csv-file|-, timeout-seconds, driver arguments...
   shift 2
   echo "== $*"
   timeout "$limit" "$QS_WINE" "$bin/bench_driver.exe" "$@" </dev/null \
-      2> >(to_utf8 | tee -a "$log" >&2) | to_utf8 |
+      2> >(tee -a "$log" >&2) |
     while IFS= read -r line; do
       line=${line%$'\r'}
       case $line in
@@ -146,7 +139,7 @@ measure_marked() { # key exe-name timeout-seconds driver-arguments...
       "R "*) echo "${line#R }" >>"$results" ;;
     esac
   done < <(timeout "$limit" "$QS_WINE" "$bin/bench_driver.exe" "$@" \
-             </dev/null 2> >(to_utf8 | tee -a "$log" >&2))
+             </dev/null 2> >(tee -a "$log" >&2))
   if [ -z "$t1" ] || [ -z "$pid" ]; then
     echo "   failed: no marks or no process"; failed=1; return
   fi
@@ -281,7 +274,7 @@ $(capture_row 50 "target ≥ 99 %")
 | 8 | Burst of 100 changes in $(fmt '%.0f ms' burst.length_ms.p50): first change → last on labels and log, median / max of ${bursts} | $(fmt '%.0f / %.0f ms' burst.first_to_last_label_ms.p50 burst.first_to_last_label_ms.max) | the burst's own length, $(fmt '%.0f' burst.length_ms.p50) ms | last change → label $(fmt '%.0f / %.0f ms' burst.last_to_label_ms.p50 burst.last_to_label_ms.max) |
 | 8 | … changes that became lines (of the 20 copied) / time between their stamps | $(fmt '%.0f lines / %.1f ms' burst.records.p50 burst.tracker_period_ms.p50) | changes 10 ms apart (the poll alone: one line per 50 ms turn) | |
 | 9 | Size of QorinSPY.exe | $((size / 1024)) KiB ($size bytes) | poll-only $((poll_size / 1024)) KiB, bare window $((bare_size / 1024)) KiB | target ≤ 300 KiB |
-| – | Parts: tracker's probes on a change (4 probes) / GetModuleFileNameExA alone, p50 | $(fmt '%.0f / %.0f µs' probe.change_turn_us.p50 probe.module_path_us.p50) | GetForegroundWindow $(fmt '%.0f µs' probe.foreground_us.p50) | |
+| – | Parts: tracker's probes on a change (4 probes) / GetModuleFileNameExW alone, p50 | $(fmt '%.0f / %.0f µs' probe.change_turn_us.p50 probe.module_path_us.p50) | GetForegroundWindow $(fmt '%.0f µs' probe.foreground_us.p50) | |
 | – | Parts: a 50 ms wait on the workers' re-armed timer / on a new timer per wait: p50 / max period | $(fmt '%.2f / %.1f ms' wait.rearmed_timer_ms.p50 wait.rearmed_timer_ms.max) | $(fmt '%.2f / %.1f ms' wait.new_timer_ms.p50 wait.new_timer_ms.max) | |
 | – | Parts: caption posted by a worker → label text set on the UI thread, p50 / max | $(fmt '%.2f / %.1f ms' caption.post_to_label_ms.p50 caption.post_to_label_ms.max) | driver's label poll every $(fmt '%.2f ms' clock.poll_period_ms.p50) | |
 EOF

@@ -13,9 +13,11 @@ qs_wine() { # bounded, quiet Wine call
 }
 
 # Creates the prefix once: 1024x768 virtual desktop, fonts that hold CJK, no
-# crash dialog. A prefix without the marker is a half-made one: start over.
+# crash dialog. A prefix without the marker is a half-made one, or one made
+# before the settings last changed: start over.
+qs_prefix_marker=.qorinspy-ready-2
 qs_ensure_prefix() {
-  [ -f "$WINEPREFIX/.qorinspy-ready" ] && return 0
+  [ -f "$WINEPREFIX/$qs_prefix_marker" ] && return 0
   echo "wine: creating prefix $WINEPREFIX"
   timeout 30 wineserver -k >/dev/null 2>&1 || true
   rm -rf "$WINEPREFIX"
@@ -26,13 +28,20 @@ qs_ensure_prefix() {
   qs_wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f
   qs_wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f
   qs_wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f
-  qs_wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
-    /v 'MS Shell Dlg' /d 'WenQuanYi Micro Hei' /f
+  # Chinese text in the dialog font, whatever the locale, as on a Windows of
+  # any language: there the dialog font links to the system's Chinese fonts.
+  # Wine rewrites its font substitutes and links for each locale, and its
+  # links name SimSun, which this machine has as WenQuanYi Micro Hei.
+  qs_wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v SimSun /d 'WenQuanYi Micro Hei' /f
+  # The same for the title bars, whose bold font Wine does not link: their
+  # font (a LOGFONTW: 12 px, bold) is the Chinese one itself.
+  qs_wine reg add 'HKCU\Control Panel\Desktop\WindowMetrics' /v CaptionFont /t REG_BINARY /f \
+    /d f4ffffff000000000000000000000000bc0200000000000000000000570065006e005100750061006e005900690020004d006900630072006f0020004800650069000000000000000000000000000000000000000000000000000000
   cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
   timeout 30 wineserver -k >/dev/null 2>&1 || true
   timeout 30 wineserver -w >/dev/null 2>&1 || true
   if [ -n "$saved_display" ]; then export DISPLAY=$saved_display; else unset DISPLAY; fi
-  touch "$WINEPREFIX/.qorinspy-ready"
+  touch "$WINEPREFIX/$qs_prefix_marker"
 }
 
 # Starts a private Xvfb on a free display number and exports DISPLAY.

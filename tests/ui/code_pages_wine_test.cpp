@@ -1,0 +1,131 @@
+// The program on a system of any language: this test runs once under each
+// ANSI code page of the build's table (the locale it is started under, which
+// the program it starts takes too). Whatever the code page, the window and
+// its boxes read in Chinese, a title outside the code page shows exactly,
+// and a press puts the exact text as CF_UNICODETEXT, the system's own
+// conversion of it as CF_TEXT and a locale of that code page as CF_LOCALE.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "program_driver.h"
+#include "ui/main_window_controls.h"
+#include "wine_test_support.h"
+
+namespace {
+
+// Chinese, Greek, Japanese kana and an emoji (a surrogate pair): no ANSI
+// code page holds them all.
+const char* const kMixedTitle = "焦点 Ελληνικά かな 🙂";
+// A title every code page of the table can hold in some form; in GBK as the
+// program always copied it.
+const char* const kChineseTitle = "记事本 - 测试";
+const char* const kChineseTitleInGbk = "\xBC\xC7\xCA\xC2\xB1\xBE - \xB2\xE2\xCA\xD4";
+
+// What the system's own conversion makes of a UTF-8 text in its ANSI code page.
+std::string InAnsiCodePage(const std::string& utf8) {
+    const std::wstring wide = Wide(utf8);
+    const int bytes = WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string ansi(static_cast<std::size_t>(bytes), '\0');
+    WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, &ansi[0], bytes, nullptr, nullptr);
+    ansi.pop_back();  // the zero
+    return ansi;
+}
+
+int CodePageOf(LCID locale) {
+    char digits[8] = {};
+    GetLocaleInfoA(locale, LOCALE_IDEFAULTANSICODEPAGE, digits, sizeof digits);
+    return std::atoi(digits);
+}
+
+class CodePageTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::printf("ANSI code page %u, user locale %04lx\n", GetACP(), static_cast<unsigned long>(GetUserDefaultLCID()));
+        ASSERT_TRUE(ClearForeground());
+    }
+    ProgramUnderTest program;
+};
+
+}  // namespace
+
+TEST_F(CodePageTest, TheWindowReadsInChineseWhateverTheCodePage) {
+    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(program.WaitForWindow());
+    EXPECT_EQ(WindowText(program.Main()), " Qorin - 焦点窗口跟踪检测");
+    EXPECT_EQ(program.Label(标签1), "窗口句柄：");
+    EXPECT_EQ(program.Label(标签4), "窗体类名：");
+    EXPECT_EQ(program.Label(标签2), "窗口名称：");
+    EXPECT_EQ(program.Label(标签3), "程序路径：");
+    EXPECT_EQ(program.Label(按钮1), "复制信息");
+    EXPECT_TRUE(IsWindowUnicode(program.Main())) << "an ANSI window passes its texts through the code page";
+}
+
+TEST_F(CodePageTest, ATitleOutsideTheCodePageShowsAndIsCopiedExactly) {
+    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(program.WaitForWindow());
+    TestWindow chinese(kChineseTitle);
+    ASSERT_TRUE(chinese.Activate());
+    ASSERT_TRUE(program.WaitForLabelsShowing(chinese.Handle(), kChineseTitle));
+    TestWindow mixed(kMixedTitle);
+    ASSERT_TRUE(mixed.Activate());
+    ASSERT_TRUE(program.WaitForLabelsShowing(mixed.Handle(), kMixedTitle)) << "the title label shows "
+                                                                           << program.Label(标签_名称);
+
+    HWND box = PressAndWaitForBox(program, "复制完成");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(MessageBoxText(box), "信息已保存到剪贴板，请粘贴发给相关技术人员。");
+    const ULONGLONG dismissed = NowMs();
+    DismissBox(box);
+    ExpectCleanEndSince(program, dismissed, "the dismissal");
+
+    std::string unicode;
+    std::string ansi;
+    LCID locale = 0;
+    ASSERT_TRUE(ReadClipboardText(unicode));
+    ASSERT_TRUE(ReadClipboardAnsi(ansi));
+    ASSERT_TRUE(ReadClipboardLocale(locale));
+    std::vector<ClipboardLine> lines;
+    ASSERT_TRUE(ParseClipboardText(unicode, lines)) << unicode;
+    ASSERT_EQ(lines.size(), 2u) << unicode;
+    EXPECT_EQ(lines[0].title, kChineseTitle);
+    EXPECT_EQ(lines[1].title, kMixedTitle) << "CF_UNICODETEXT must hold the title exactly";
+    EXPECT_EQ(ansi, InAnsiCodePage(unicode)) << "CF_TEXT must be the system's own conversion of the text";
+    EXPECT_EQ(CodePageOf(locale), static_cast<int>(GetACP())) << "CF_LOCALE " << std::hex << locale;
+    if (GetACP() == 936) {
+        std::vector<std::string> ansiLines;
+        ASSERT_TRUE(SplitClipboardLines(ansi, ansiLines));
+        ASSERT_EQ(ansiLines.size(), 2u);
+        const std::string expected = std::to_string(lines[0].time) + "|" + lines[0].handle + "|" +
+                                     kTestWindowClass + "|" + kChineseTitleInGbk + "|" + InAnsiCodePage(lines[0].path);
+        EXPECT_EQ(ansiLines[0], expected) << "a title GBK holds is copied byte for byte as ever";
+    }
+}
+
+TEST_F(CodePageTest, TheBoxesReadInChinese) {
+    // A clipboard held by another program: the press says so.
+    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(program.WaitForWindow());
+    TestWindow holder("holding the clipboard");
+    ASSERT_TRUE(OpenClipboard(holder.Handle()));
+    HWND errorBox = PressAndWaitForBox(program, "错误");
+    CloseClipboard();
+    ASSERT_NE(errorBox, nullptr);
+    EXPECT_EQ(MessageBoxText(errorBox),
+              "无法写入剪贴板，信息未复制。请关闭占用剪贴板的程序后再次点击“复制信息”。");
+    DismissBox(errorBox);
+    ASSERT_TRUE(WaitUntil([&] { return FindMessageBox(program.Id(), "错误") == nullptr; }, 10000));
+    program.Close();
+    ExpectCleanEndSince(program, NowMs(), "the close");
+
+    // The fatal error box.
+    ProgramUnderTest failing;
+    ASSERT_TRUE(failing.Start("QORINSPY_TEST_FAIL_LOAD=1"));
+    HWND fatalBox = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (fatalBox = FindMessageBox(failing.Id(), "错误")) != nullptr; }, 15000));
+    EXPECT_EQ(MessageBoxText(fatalBox), "运行时出错!\r\n\r\n错误信息：载入启动窗口失败\r\n");
+    DismissBox(fatalBox);
+    ASSERT_TRUE(failing.WaitForExit());
+    EXPECT_EQ(failing.ExitCode(), 0xFFFFFFFFu);
+}
