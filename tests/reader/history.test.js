@@ -172,6 +172,22 @@ test('the real history from the program under Wine', () => {
   ]);
 });
 
+// A copy the program made under code page 1252, as pasted from its Unicode
+// text: titles in scripts no code page holds together, emoji included.
+const UNICODE_TITLES = ['季度报告.docx — Ελληνικά σημειώσεις', '🙂 更新通知 — アップデート',
+  '季度报告.docx — Ελληνικά σημειώσεις', 'Привет — 日本語のページ 🎉', '🙂 更新通知 — アップデート',
+  '季度报告.docx — Ελληνικά σημειώσεις'];
+
+test('a real copy with titles outside every code page reads exactly, from a paste or a Unicode file', () => {
+  const text = fixture('unicode-history.txt').toString('utf8');
+  const parsed = H.parseHistory(text);
+  assert.deepEqual(parsed.problems, []);
+  assert.deepEqual(parsed.records.map((r) => r.title), UNICODE_TITLES);
+  assert.deepEqual(parsed.records.filter((r) => r.brief).map((r) => [r.line, r.hold]), [[2, 165], [5, 102]]);
+  assert.deepEqual(H.decodeFile(fixture('unicode-history.utf16.txt')), { text, encoding: 'UTF-16 LE' });
+  assert.deepEqual(H.decodeFile(fixture('unicode-history.txt')), { text, encoding: 'UTF-8' });
+});
+
 test('summary: one program under paths that differ in case; a program seen only last', () => {
   const parsed = H.parseHistory([
     '0|1|A|a|C:\\App\\a.exe', '5000|2|A|b|c:\\app\\A.EXE', '5200|3|B|b|', '9000|4|C|c|C:\\c.exe',

@@ -162,6 +162,19 @@ test('unreadable lines are listed by number; the readable ones still show', asyn
   assertNoErrors(page);
 });
 
+test('a pasted copy with titles outside every code page shows them exactly', async () => {
+  const page = await openPage();
+  await paste(page, fs.readFileSync(path.join(FIXTURES, 'unicode-history.txt'), 'utf8'));
+  await page.waitFor(`document.querySelectorAll('#histories .records tbody tr').length === 6`, 'six rows');
+  const table = await rows(page);
+  assert.deepEqual(table.map((row) => row[6]), ['季度报告.docx — Ελληνικά σημειώσεις', '🙂 更新通知 — アップデート',
+    '季度报告.docx — Ελληνικά σημειώσεις', 'Привет — 日本語のページ 🎉', '🙂 更新通知 — アップデート',
+    '季度报告.docx — Ελληνικά σημειώσεις']);
+  assert.deepEqual(await page.eval(`[...document.querySelectorAll('.bar .seg.brief')].map((s) => s.dataset.line)`),
+    ['2', '5']);
+  assertNoErrors(page);
+});
+
 test('a dropped file saved as GBK reads as Chinese text', async () => {
   const page = await openPage();
   const data = { items: [], files: [path.join(FIXTURES, 'real-history.gbk.txt')], dragOperationsMask: 1 };
