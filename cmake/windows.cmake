@@ -83,7 +83,7 @@ qorinspy_wine_test(worker_loop_wine_test 120 tests/core/worker_loop_wine_test.cp
 # End to end: a driver process starts the test build of the program.
 target_sources(qorinspy_wine_test_support PRIVATE tests/harness/program_checks.cpp)
 qorinspy_wine_test(program_wine_test 300 tests/ui/program_wine_test.cpp)
-add_dependencies(program_wine_test QorinSPY_test)
+add_dependencies(program_wine_test QorinSPY_test QorinSPY)
 qorinspy_wine_test(copy_info_wine_test 300 tests/ui/copy_info_wine_test.cpp)
 add_dependencies(copy_info_wine_test QorinSPY_test)
 qorinspy_wine_test(program_end_wine_test 300 tests/ui/program_end_wine_test.cpp)
@@ -105,6 +105,19 @@ foreach(locale en_US zh_TW)
   set_tests_properties(code_pages_wine_test_${locale} PROPERTIES RUN_SERIAL TRUE TIMEOUT 300
     ENVIRONMENT QS_WINE_LOCALE=${locale}.UTF-8)
 endforeach()
+# The same end-to-end tests against the product as shipped, QorinSPY.exe:
+# a fault that only the product has (a hook that changes more than it should,
+# a link or resource difference) cannot pass. Tests that need a test hook skip
+# themselves there.
+function(qorinspy_on_the_product test exe locale)
+  add_test(NAME ${test}_product COMMAND ${exe})
+  set_tests_properties(${test}_product PROPERTIES RUN_SERIAL TRUE TIMEOUT 300
+    ENVIRONMENT "QORINSPY_PROGRAM=QorinSPY.exe;QS_WINE_LOCALE=${locale}")
+  add_dependencies(${exe} QorinSPY)
+endfunction()
+qorinspy_on_the_product(program_wine_test program_wine_test zh_CN.UTF-8)
+qorinspy_on_the_product(outside_messages_wine_test outside_messages_wine_test zh_CN.UTF-8)
+qorinspy_on_the_product(code_pages_wine_test_en_US code_pages_wine_test en_US.UTF-8)
 # The window at 96, 120, 144 and 192 DPI (sets and restores the user's DPI).
 qorinspy_wine_test(display_scaling_wine_test 300 tests/ui/display_scaling_wine_test.cpp)
 add_dependencies(display_scaling_wine_test QorinSPY_test)

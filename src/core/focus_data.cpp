@@ -11,10 +11,12 @@ FocusRecord* CurrentFocus = nullptr;
 RecordQueue* PendingQueue = nullptr;
 LineLog* ActivityLog = nullptr;
 
+bool RecordNodeAllocationFails() { return TestFailsRecordCopy(ProgramEnding); }
+bool LogLineAllocationFails() { return TestFailsLogLineCopy(); }
+
 RecordQueue::RecordQueue() : arrival_(platform::CreateEventA(nullptr, false, false, nullptr)) {}
 
 void RecordQueue::AppendCopy(const FocusRecord& record) {
-    if (TestFailsRecordCopy(ProgramEnding)) FatalOutOfMemory(sizeof(FocusRecord));
     Records node(1, record);  // the node and the deep copy, before the lock
     {
         std::lock_guard<std::mutex> hold(lock_);
@@ -54,8 +56,8 @@ const Text& LogSnapshot::LineAt(std::size_t position) const {
 }
 
 void LineLog::AppendLine(const Text& line) {
-    if (TestFailsLogLineCopy()) FatalOutOfMemory(line.size() + 1);
-    LogLine copy = std::allocate_shared<Text>(FatalAllocator<Text>(), line);  // before the lock
+    // Made before the lock.
+    LogLine copy = std::allocate_shared<Text>(SharedDataAllocator<Text, LogLineAllocationFails>(), line);
     LogLine pushedOut;
     {
         std::lock_guard<std::mutex> hold(lock_);

@@ -23,6 +23,30 @@ struct FocusRecord {
 
 constexpr int ActivityLogLimit = 20;
 
+// Whether the next node of the queue, or the next line of the log, cannot be
+// had: never in the product; in the test build, when a test makes it fail
+// (test_hooks.h). Asked where the memory is allocated, so that a test sees
+// whether a lock is held there.
+bool RecordNodeAllocationFails();
+bool LogLineAllocationFails();
+
+// Memory for the queue's nodes and the log's lines: the program's fatal
+// allocator, which the test build can make fail at this very place.
+template <typename T, bool (*Fails)()>
+struct SharedDataAllocator : FatalAllocator<T> {
+    SharedDataAllocator() = default;
+    template <typename U>
+    SharedDataAllocator(const SharedDataAllocator<U, Fails>&) {}
+    template <typename U>
+    struct rebind {
+        using other = SharedDataAllocator<U, Fails>;
+    };
+    T* allocate(std::size_t count) {
+        if (Fails()) FatalOutOfMemory(count * sizeof(T));
+        return FatalAllocator<T>::allocate(count);
+    }
+};
+
 // First-in first-out records, oldest first. The tracker appends while the
 // presenter, the one reader, reads and removes the front: one lock makes each
 // operation whole. Nothing under the lock allocates or frees, so nothing that
@@ -43,7 +67,7 @@ public:
     void RemoveFirst();         // an empty queue stays unchanged
 
 private:
-    using Records = std::list<FocusRecord, FatalAllocator<FocusRecord>>;
+    using Records = std::list<FocusRecord, SharedDataAllocator<FocusRecord, RecordNodeAllocationFails>>;
     mutable std::mutex lock_;
     Records records_;
     platform::OwnedHandle arrival_;

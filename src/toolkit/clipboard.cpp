@@ -11,6 +11,7 @@
 
 #include "platform/desktop_platform.h"
 #include "platform/win32_api.h"
+#include "toolkit/text_locale.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/ui_thread.h"
 
@@ -63,18 +64,11 @@ bool PutBlock(UINT format, const void* bytes, SIZE_T size) {
     return true;
 }
 
-// A locale whose ANSI code page is the one CF_TEXT is in: the user's, when it
-// says the same, else the system's, which sets that code page.
-LCID TextLocale(UINT codePage) {
-    const LCID candidates[] = {win32::GetUserDefaultLCID(), win32::GetSystemDefaultLCID()};
-    for (const LCID locale : candidates) {
-        char digits[8] = {};
-        if (win32::GetLocaleInfoA(locale, LOCALE_IDEFAULTANSICODEPAGE, digits, sizeof digits) > 0 &&
-            static_cast<UINT>(std::atoi(digits)) == codePage) {
-            return locale;
-        }
-    }
-    return candidates[1];
+// The ANSI code page a locale's texts are in; 0 when the system cannot say.
+std::uint32_t AnsiCodePageOf(std::uint32_t locale) {
+    char digits[8] = {};
+    if (win32::GetLocaleInfoA(locale, LOCALE_IDEFAULTANSICODEPAGE, digits, sizeof digits) <= 0) return 0;
+    return static_cast<std::uint32_t>(std::atoi(digits));
 }
 
 // The text as the system's own conversion makes it in the ANSI code page:
@@ -98,7 +92,8 @@ bool PutAnsiForm(const char16_t* text) {
 // The three forms, on the open, emptied clipboard.
 bool PutAllForms(const char16_t* text) {
     if (!PutAnsiForm(text)) return false;
-    const LCID locale = TextLocale(win32::GetACP());
+    const LCID locale = ChooseTextLocale(win32::GetACP(), win32::GetUserDefaultLCID(), win32::GetSystemDefaultLCID(),
+                                         AnsiCodePageOf);
     if (!PutBlock(CF_LOCALE, &locale, sizeof locale)) return false;
     const SIZE_T units = std::char_traits<char16_t>::length(text) + 1;
     return PutBlock(CF_UNICODETEXT, text, units * sizeof(char16_t));

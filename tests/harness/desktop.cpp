@@ -144,6 +144,15 @@ HWND FindMessageBox(DWORD processId, const char* caption) {
 
 std::string MessageBoxText(HWND box) { return WindowText(GetDlgItem(box, 0xFFFF)); }
 
+HICON MessageBoxIcon(HWND box) {
+    // The icon's static control: 20 on Windows, 0x440 under Wine.
+    for (const int id : {20, 0x440}) {
+        HWND icon = GetDlgItem(box, id);
+        if (icon != nullptr && IsWindowVisible(icon)) return reinterpret_cast<HICON>(SendMessageA(icon, STM_GETICON, 0, 0));
+    }
+    return nullptr;
+}
+
 std::string WindowText(HWND window) {
     wchar_t text[4096];
     const int n = GetWindowTextW(window, text, 4096);

@@ -71,9 +71,13 @@ private:
 // The first visible top-level window of the process with that class and caption (null: any).
 HWND FindProcessWindow(DWORD processId, const char* className, const char* caption);
 
-// A message box (#32770) of the process with that title, and its text.
+// A message box (#32770) of the process with that title, its text, and the
+// icon it shows (null: none).
 HWND FindMessageBox(DWORD processId, const char* title);
 std::string MessageBoxText(HWND box);
+// (Another process's icon handle reads as no picture here: only whether
+// there is one can be told.)
+HICON MessageBoxIcon(HWND box);
 
 std::string WindowText(HWND window);
 std::string ClassName(HWND window);

@@ -8,6 +8,7 @@ void ExpectEndedCleanly(const ProgramUnderTest& program, ULONGLONG msToExit, con
     ASSERT_NE(msToExit, kNeverEnded) << "the program did not end after " << from;
     EXPECT_LE(msToExit, kEndBoundMs) << "ms from " << from << " to the end";
     EXPECT_EQ(program.ExitCode(), 0u);
+    if (!program.HasTestHooks()) return;  // the product writes no trace
     EXPECT_EQ(program.TraceCount("exit-routine"), 1);
     EXPECT_EQ(program.TraceCount("released"), 1) << "the shared objects were not released: a worker did not come to rest";
 }
@@ -38,6 +39,23 @@ void ExpectFollowsCopiesAndEnds(ProgramUnderTest& program, const std::string& ti
     EXPECT_EQ(last.title, title);
 }
 
+
+void ExpectCopiedHistoryOf(ProgramUnderTest& program, const std::vector<HWND>& windows) {
+    HWND box = PressAndWaitForBox(program, "复制完成");
+    ASSERT_NE(box, nullptr) << "a press no longer copies";
+    const ULONGLONG dismissed = NowMs();
+    DismissBox(box);
+    ExpectCleanEndSince(program, dismissed, "the dismissal");
+    std::string text;
+    ASSERT_TRUE(ReadClipboardText(text));
+    std::vector<ClipboardLine> lines;
+    ASSERT_TRUE(ParseClipboardText(text, lines)) << text;
+    std::vector<std::string> copied;
+    for (const ClipboardLine& line : lines) copied.push_back(line.handle);
+    std::vector<std::string> expected;
+    for (HWND window : windows) expected.push_back(HandleText(window));
+    EXPECT_EQ(copied, expected) << "the history holds other windows: " << text;
+}
 
 bool ClearForeground() {
     if (GetForegroundWindow() == nullptr) return true;

@@ -7,6 +7,15 @@
 
 #include "ui/main_window_controls.h"
 
+const char* ProgramExeUnderTest() {
+    const char* exe = std::getenv("QORINSPY_PROGRAM");
+    return exe != nullptr && exe[0] != '\0' ? exe : "QorinSPY_test.exe";
+}
+
+bool ProgramUnderTest::HasTestHooks() const { return std::string(exe_) == "QorinSPY_test.exe"; }
+
+bool ProductUnderTest() { return std::string(ProgramExeUnderTest()) != "QorinSPY_test.exe"; }
+
 ProgramUnderTest::ProgramUnderTest(const char* exe) : exe_(exe) {
     char directory[MAX_PATH];
     char path[MAX_PATH];
@@ -20,10 +29,11 @@ ProgramUnderTest::~ProgramUnderTest() {
     DeleteFileA(tracePath_.c_str());
 }
 
-bool ProgramUnderTest::Start(const std::string& extraEnvironment) {
+bool ProgramUnderTest::Start(const std::string& extraEnvironment, const std::string& arguments) {
     std::string environment = "QORINSPY_TEST_TRACE=" + tracePath_;
     if (!extraEnvironment.empty()) environment += "\n" + extraEnvironment;
-    return process_.Start("\"" + ExeDirectory() + exe_ + "\"", environment);
+    const std::string commandLine = "\"" + ExeDirectory() + exe_ + "\"" + (arguments.empty() ? "" : " " + arguments);
+    return process_.Start(commandLine, environment);
 }
 
 ULONGLONG ProgramUnderTest::MsToExitSince(ULONGLONG since, DWORD timeoutMs) {

@@ -9,13 +9,23 @@
 
 #include "desktop.h"
 
+// The exe the Wine tests drive: the test build, QorinSPY_test.exe, unless the
+// environment's QORINSPY_PROGRAM names another (QorinSPY.exe: the product as
+// shipped, for the tests that need no test hook).
+const char* ProgramExeUnderTest();
+
+// True when the program under test is the product, which has no test hooks:
+// a test that needs one skips itself then (GTEST_SKIP, with the reason).
+bool ProductUnderTest();
+
 class ProgramUnderTest {
 public:
-    explicit ProgramUnderTest(const char* exe = "QorinSPY_test.exe");  // beside the driver's own exe
+    explicit ProgramUnderTest(const char* exe = ProgramExeUnderTest());  // beside the driver's own exe
     ~ProgramUnderTest();
 
-    // Starts the program; extraEnvironment as for ChildProcess::Start.
-    bool Start(const std::string& extraEnvironment = "");
+    // Starts the program; extraEnvironment as for ChildProcess::Start, and
+    // arguments after the exe's name on its command line.
+    bool Start(const std::string& extraEnvironment = "", const std::string& arguments = "");
     bool WaitForWindow(DWORD timeoutMs = 20000);  // its main window is visible
     bool WaitForExit(DWORD timeoutMs = 20000) { return process_.WaitForExit(timeoutMs); }
     // Waits for the end; the milliseconds from since (NowMs()) until the
@@ -42,6 +52,8 @@ public:
     // so far: a state change posted to the button is seen once it is handled.
     bool WaitForPostedMessagesHandled(DWORD timeoutMs = 120000) const;
 
+    // True for the test build, which has the hooks and writes the trace.
+    bool HasTestHooks() const;
     // Lines the program's test hooks wrote ("exit-routine", "released", ...).
     std::vector<std::string> Trace() const;
     int TraceCount(const std::string& event) const;
@@ -61,8 +73,9 @@ constexpr ULONGLONG kEndBoundMs = 500;
 // --- For the Wine tests (program_checks.cpp, with the test framework) ---
 
 // The program ended cleanly msToExit after what was done (from: "the close",
-// "the dismissal"): within kEndBoundMs, with 0, its exit routine run once and
-// its shared objects released (both workers came to rest).
+// "the dismissal"): within kEndBoundMs, with 0, and, in the test build, its
+// exit routine run once and its shared objects released (both workers came
+// to rest).
 void ExpectEndedCleanly(const ProgramUnderTest& program, ULONGLONG msToExit, const char* from);
 // The same, waiting for the end that was asked for at since (NowMs()).
 void ExpectCleanEndSince(ProgramUnderTest& program, ULONGLONG since, const char* from);
@@ -71,6 +84,12 @@ void ExpectCleanEndSince(ProgramUnderTest& program, ULONGLONG since, const char*
 // labels, and a press copies the history (that window's line last) and ends
 // with 0 within the bound, its exit routine run once and its data released.
 void ExpectFollowsCopiesAndEnds(ProgramUnderTest& program, const std::string& title);
+
+// Presses the button, dismisses the confirmation and expects a clean end, and
+// then the copied history to be exactly the lines of these windows, oldest
+// first: a window of the program's own that took the foreground even for a
+// moment would have left a line.
+void ExpectCopiedHistoryOf(ProgramUnderTest& program, const std::vector<HWND>& windows);
 
 // Presses the button and waits for the box with that title; null if none came.
 HWND PressAndWaitForBox(const ProgramUnderTest& program, const char* title, DWORD timeoutMs = 15000);

@@ -118,8 +118,10 @@ TEST_F(CodePageTest, TheBoxesReadInChinese) {
     ASSERT_TRUE(WaitUntil([&] { return FindMessageBox(program.Id(), "错误") == nullptr; }, 10000));
     program.Close();
     ExpectCleanEndSince(program, NowMs(), "the close");
+}
 
-    // The fatal error box.
+TEST_F(CodePageTest, TheFatalErrorBoxReadsInChinese) {
+    if (ProductUnderTest()) GTEST_SKIP() << "needs the test build's hooks";
     ProgramUnderTest failing;
     ASSERT_TRUE(failing.Start("QORINSPY_TEST_FAIL_LOAD=1"));
     HWND fatalBox = nullptr;

@@ -66,6 +66,7 @@ TEST(FatalErrorOnAWorker, IsSeenAboveTheWindowStopsEveryOtherEndAndEndsWithMinus
         << "no fatal error box";
     EXPECT_EQ(MessageBoxText(box),
               "运行时出错!\r\n\r\n错误信息：无法找到指定DLL库文件“psapi.dll”中的输出命令“GetModuleFileNameExW”\r\n");
+    EXPECT_NE(MessageBoxIcon(box), nullptr) << "the box shows no stop icon";
     EXPECT_NE(GetWindowThreadProcessId(box, nullptr), program.UiThreadId()) << "the box is not on the worker";
     RECT r;
     GetWindowRect(box, &r);
@@ -88,6 +89,34 @@ TEST(FatalErrorOnAWorker, IsSeenAboveTheWindowStopsEveryOtherEndAndEndsWithMinus
     EXPECT_EQ(program.TraceCount("exit-routine"), 0);
 }
 
+// The press's confirmation is up when a worker meets a fatal error (the
+// tracker probes the box, which took the foreground, with psapi.dll turned
+// off). Dismissing the confirmation asks for the ordinary end, which must
+// wait: the fatal box's message is still unread, and its end comes with -1.
+TEST(FatalErrorOnAWorker, HoldsOffTheConfirmationsEndUntilItsBoxIsRead) {
+    DisabledLibrary psapi("QorinSPY_test.exe", "psapi");
+    ASSERT_TRUE(psapi.IsSet());
+    ASSERT_TRUE(ClearForeground());
+    ProgramUnderTest program;
+    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(program.WaitForWindow());
+    HWND confirmation = PressAndWaitForBox(program, "复制完成");
+    ASSERT_NE(confirmation, nullptr);
+    EXPECT_EQ(MessageBoxIcon(confirmation), nullptr) << "the confirmation has no icon: the icon check cannot tell";
+    HWND fatalBox = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (fatalBox = FindMessageBox(program.Id(), "错误")) != nullptr; }, 10000))
+        << "no fatal error box: the confirmation did not take the foreground to be probed";
+
+    DismissBox(confirmation);
+    EXPECT_FALSE(WaitUntil([&] { return !program.Running(); }, 1500))
+        << "the confirmation's end went ahead while the fatal error box was unread";
+    EXPECT_TRUE(IsWindowVisible(fatalBox));
+    DismissBox(fatalBox);
+    ASSERT_TRUE(program.WaitForExit());
+    EXPECT_EQ(program.ExitCode(), 0xFFFFFFFFu);
+    EXPECT_EQ(program.TraceCount("exit-routine"), 0);
+}
+
 TEST(FatalErrorOnAWorker, WhileTheCommandJoinsTheLogEndsWithMinusOneInTime) {
     ASSERT_TRUE(ClearForeground());
     ProgramUnderTest program;
@@ -106,6 +135,11 @@ TEST(FatalErrorOnAWorker, WhileTheCommandJoinsTheLogEndsWithMinusOneInTime) {
     ASSERT_TRUE(WaitUntil([&] { return (box = FindMessageBox(program.Id(), "错误")) != nullptr; }, 10000))
         << "no fatal error box";
     EXPECT_NE(MessageBoxText(box).find("字节内存失败!"), std::string::npos) << MessageBoxText(box);
+    // The presenter failed where its line's memory is had: holding the log's
+    // lock there would leave the join, and the whole UI thread, waiting.
+    DWORD_PTR ignored = 0;
+    EXPECT_NE(SendMessageTimeoutA(program.Main(), WM_NULL, 0, 0, SMTO_NORMAL, 5000, &ignored), 0)
+        << "the UI thread no longer answers: it waits on a lock the failing presenter holds";
 
     const ULONGLONG dismissed = NowMs();
     PostMessageA(box, WM_COMMAND, IDOK, 0);

@@ -3,7 +3,9 @@
 // takes the activation, and each way of closing it.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <vector>
 
 #include "program_driver.h"
 #include "wine_test_support.h"
@@ -50,7 +52,9 @@ protected:
     // The close was asked for at closedAt (NowMs()).
     void ExpectCleanEnd(ULONGLONG closedAt) {
         ExpectCleanEndSince(program, closedAt, "the close");
-        EXPECT_EQ(program.TraceCount("window-still-open"), 0) << "closing destroys the window first";
+        if (program.HasTestHooks()) {
+            EXPECT_EQ(program.TraceCount("window-still-open"), 0) << "closing destroys the window first";
+        }
     }
 
     ProgramUnderTest program;
@@ -100,7 +104,22 @@ TEST_F(ProgramTest, NineControlsAtTheirPlacesWithTheirTextsAtStart) {
     EXPECT_EQ(buttonStyle & ~static_cast<DWORD>(WS_VISIBLE), 0x44012F00u) << std::hex << buttonStyle;
 }
 
-TEST_F(ProgramTest, DoesNotTakeTheForegroundWhenItStarts) {
+// Started while the user works in a window: that window keeps the
+// foreground, and the history holds it alone (the program's own window,
+// had it taken the foreground even for a moment, would have a line).
+TEST(ProgramStartUp, LeavesTheUsersWindowInTheForeground) {
+    TestWindow user("启动时的用户窗口");
+    ASSERT_TRUE(user.Activate());
+    ProgramUnderTest program;
+    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(program.WaitForWindow());
+    ASSERT_TRUE(program.WaitForLabelsShowing(user.Handle(), "启动时的用户窗口"));
+    EXPECT_EQ(GetForegroundWindow(), user.Handle()) << "the start moved the foreground to "
+                                                    << HandleText(GetForegroundWindow());
+    ExpectCopiedHistoryOf(program, {user.Handle()});
+}
+
+TEST_F(ProgramTest, WithNothingInTheForegroundAtStartItRecordsNothing) {
     EXPECT_NE(GetForegroundWindow(), program.Main());
     // Nothing held the foreground, so nothing was recorded: the labels stay empty.
     EXPECT_EQ(program.Label(标签_名称), "");
@@ -133,7 +152,9 @@ TEST_F(ProgramTest, ARealClickOnTheWindowLeavesTheForegroundWhereItWas) {
     // A window that takes the activation on a click does so within a turn or two.
     EXPECT_FALSE(WaitUntil([&] { return GetForegroundWindow() != window.Handle(); }, 1500))
         << "the click moved the foreground to " << HandleText(GetForegroundWindow());
-    EXPECT_TRUE(program.WaitForLabelsShowing(window.Handle(), "焦点在这里"));
+    // Not even for a moment: the history holds the window alone.
+    ASSERT_TRUE(program.WaitForPostedMessagesHandled());
+    ExpectCopiedHistoryOf(program, {window.Handle()});
 }
 
 struct CloseWay {
@@ -175,6 +196,7 @@ class StartUpFailureTest : public testing::TestWithParam<const char*> {};
 // The main window, or the toolkit's own hidden one through which the workers
 // reach the UI thread: without either the program cannot run.
 TEST_P(StartUpFailureTest, AWindowThatCannotBeMadeIsAFatalErrorAndNoWorkerStarts) {
+    if (ProductUnderTest()) GTEST_SKIP() << "needs the test build's hooks";
     ProgramUnderTest program;
     ASSERT_TRUE(program.Start(GetParam()));
     HWND box = nullptr;
@@ -428,6 +450,7 @@ TEST_F(ProgramTest, AWindowWhoseProcessCannotBeOpenedShowsAnEmptyPath) {
 }
 
 TEST(ProgramStartUp, WithoutThePresenterThreadTheWindowOpensAndTheTrackerRuns) {
+    if (ProductUnderTest()) GTEST_SKIP() << "needs the test build's hooks";
     ASSERT_TRUE(ClearForeground());
     ProgramUnderTest program;
     ASSERT_TRUE(program.Start("QORINSPY_TEST_FAIL_THREAD=2"));
@@ -445,4 +468,112 @@ TEST(ProgramStartUp, WithoutThePresenterThreadTheWindowOpensAndTheTrackerRuns) {
     EXPECT_EQ(program.TraceCount("presenter-started"), 0);
     EXPECT_EQ(program.TraceCount("records-pending"), 1) << "the tracker recorded nothing";
     EXPECT_EQ(program.TraceCount("released"), 1);
+}
+
+namespace {
+
+// What a program could leave behind: every file under the given folders
+// (with its size and last write), and every key and value under the user's
+// registry software key (with its data).
+using Traces = std::map<std::string, std::string>;
+
+void ListFiles(const std::wstring& folder, bool recurse, Traces& traces) {
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..") continue;
+        const std::wstring path = folder + L"\\" + name;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            traces[Utf8(path)] = "folder";
+            // Not into links: Wine links the profile's shell folders to the
+            // Unix home, which is no place of the program's.
+            if (recurse && !(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) ListFiles(path, recurse, traces);
+        } else {
+            traces[Utf8(path)] = std::to_string(found.nFileSizeLow) + " " +
+                                 std::to_string(found.ftLastWriteTime.dwLowDateTime);
+        }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
+void ListKeys(HKEY parent, const std::wstring& path, Traces& traces) {
+    HKEY key;
+    if (RegOpenKeyExW(parent, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return;
+    traces["HKCU\\" + Utf8(path)] = "key";
+    for (DWORD i = 0;; ++i) {
+        wchar_t name[16384];
+        BYTE data[4096];
+        DWORD nameLength = 16384, dataLength = sizeof data, type = 0;
+        const LONG result = RegEnumValueW(key, i, name, &nameLength, nullptr, &type, data, &dataLength);
+        if (result == ERROR_NO_MORE_ITEMS) break;
+        if (result != ERROR_SUCCESS && result != ERROR_MORE_DATA) continue;
+        traces["HKCU\\" + Utf8(path) + " : " + Utf8(name, static_cast<int>(nameLength))] =
+            std::to_string(type) + " " + std::string(reinterpret_cast<const char*>(data), result == ERROR_SUCCESS ? dataLength : 0);
+    }
+    for (DWORD i = 0;; ++i) {
+        wchar_t name[256];
+        DWORD nameLength = 256;
+        if (RegEnumKeyExW(key, i, name, &nameLength, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        const std::wstring subkey = path + L"\\" + name;
+        if (subkey == L"Software\\Wine") continue;  // Wine's own, which it writes as it likes
+        ListKeys(parent, subkey, traces);
+    }
+    RegCloseKey(key);
+}
+
+std::wstring Folder(const wchar_t* variable) {
+    wchar_t value[MAX_PATH] = L"";
+    GetEnvironmentVariableW(variable, value, MAX_PATH);
+    return value;
+}
+
+Traces TracesNow() {
+    Traces traces;
+    ListFiles(Folder(L"APPDATA"), true, traces);
+    ListFiles(Folder(L"LOCALAPPDATA"), true, traces);
+    ListFiles(Folder(L"TEMP"), true, traces);
+    ListFiles(Folder(L"ProgramData"), true, traces);
+    wchar_t current[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, current);
+    ListFiles(current, false, traces);
+    std::wstring exeFolder = Wide(ExeDirectory());
+    exeFolder.pop_back();  // its trailing backslash
+    ListFiles(exeFolder, false, traces);
+    ListKeys(HKEY_CURRENT_USER, L"Software", traces);
+    return traces;
+}
+
+std::string Differences(const Traces& before, const Traces& after) {
+    std::string differences;
+    for (const auto& entry : after) {
+        const auto earlier = before.find(entry.first);
+        if (earlier == before.end()) differences += "new: " + entry.first + "\n";
+        else if (earlier->second != entry.second) differences += "changed: " + entry.first + "\n";
+    }
+    for (const auto& entry : before) {
+        if (after.find(entry.first) == after.end()) differences += "gone: " + entry.first + "\n";
+    }
+    return differences;
+}
+
+}  // namespace
+
+// The shipped program itself (the test build writes its trace): arguments on
+// its command line change nothing, and a whole run, to the copy and its end,
+// leaves no file and no setting anywhere a program keeps them.
+TEST(ProgramStartUp, TheProductReadsNoCommandLineWritesNoFilesKeepsNoSettings) {
+    ASSERT_TRUE(ClearForeground());
+    ProgramUnderTest program("QorinSPY.exe");
+    const Traces before = TracesNow();
+    ASSERT_TRUE(program.Start("", "/copy --help -settings=C:\\qorinspy.ini C:\\qorinspy.log"));
+    ASSERT_TRUE(program.WaitForWindow()) << "arguments kept the window from showing";
+    EXPECT_FALSE(WaitUntil([&] { return FindProcessWindow(program.Id(), "#32770", nullptr) != nullptr; }, 500))
+        << "a box answered the arguments";
+    TestWindow window("命令行之后");
+    ASSERT_TRUE(window.Activate());
+    ASSERT_TRUE(program.WaitForLabelsShowing(window.Handle(), "命令行之后"));
+    ExpectCopiedHistoryOf(program, {window.Handle()});
+    EXPECT_EQ(Differences(before, TracesNow()), "");
 }
