@@ -302,7 +302,7 @@ if [ -n "$soak_minutes" ]; then
     echo "|---|---|---|---|---|"
     tail -n +2 "$out/soak.csv" | awk -F, '{ printf "| %s | %s | %s | %s | %s |\n", $1, $2, $3, $4, $5 }'
     echo
-    echo "Soak of $(fmt '%.0f' soak.minutes) min, $(fmt '%.0f' soak.changes) changes 100 ms apart, button never pressed;"
+    echo "Soak of $(fmt "%g" soak.minutes) min, $(fmt '%.0f' soak.changes) changes 100 ms apart, button never pressed;"
     echo "at the end: private bytes $(value soak.end.private_bytes_kib), GDI $(value soak.end.gdi_objects),"
     echo "USER $(value soak.end.user_objects); copied text: $(value soak.copied_text); exit code $(value soak.exit_code)."
   } | tee "$out/soak.md"
