@@ -64,9 +64,9 @@ exe=$first/bin/QorinSPY.exe
 zip=$first/$name
 
 sha() { sha256sum "$1" | cut -d ' ' -f 1; }
-same_sha() { # file in the first build, same file in the second
+same_sha() { # file in the first build, same file in the second; two missing files are not the same
   echo "     $(sha "$1")  $(sha "$2")  ${1##*/}"
-  [ "$(sha "$1")" = "$(sha "$2")" ]
+  [ -f "$1" ] && [ -f "$2" ] && [ "$(sha "$1")" = "$(sha "$2")" ]
 }
 check "exe byte-identical in both builds" same_sha "$exe" "$second/bin/QorinSPY.exe"
 check "zip byte-identical in both builds" same_sha "$zip" "$second/$name"
