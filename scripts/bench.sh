@@ -2,8 +2,9 @@
 # Measures QorinSPY.exe under Wine on a private headless display and prints
 # one table: each figure beside a reference measured in the same run (the two
 # reference windows this benchmark builds, or the design's bound) and the
-# ratio. Not part of the tests; shares their set-up and Wine prefix, so do not
-# run it while scripts/test.sh runs.
+# ratio. Not part of the tests (but for a six-second soak of its driver,
+# bench/soak_check.sh); shares their set-up and Wine prefix, so do not run it
+# while scripts/test.sh runs.
 #
 #   bash scripts/bench.sh            the full benchmark (about 16 minutes)
 #   bash scripts/bench.sh --quick    every figure with fewer samples (about 4 minutes)
