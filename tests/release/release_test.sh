@@ -219,8 +219,11 @@ check "a tree with a changed file is refused" refused modified
 
 check "exe within 300 KiB ($(stat -c %s "$exe") bytes)" [ "$(stat -c %s "$exe")" -le $((300 * 1024)) ]
 imports_system_dlls_only() {
-  local dll bad=0
-  for dll in $(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z'); do
+  local dll bad=0 headers dlls
+  headers=$(x86_64-w64-mingw32-objdump -p "$exe") || return 1
+  dlls=$(sed -n 's/^\s*DLL Name: //p' <<<"$headers" | tr 'A-Z' 'a-z')
+  [ -n "$dlls" ] || { echo "     no imports read"; return 1; }  # it needs kernel32.dll at least
+  for dll in $dlls; do
     case $dll in
       kernel32.dll | user32.dll | gdi32.dll | msvcrt.dll | advapi32.dll | shell32.dll | psapi.dll | \
         version.dll | comctl32.dll | ole32.dll | shlwapi.dll | ntdll.dll) ;;
@@ -237,6 +240,6 @@ pe_time_stamp() {
 }
 check "exe has no link time in its PE header" [ "$(pe_time_stamp)" = 0 ]
 check "exe holds no path of the tree or the build folder" \
-  bash -c '! grep -q -a -F -e "$1" -e "$2" "$3"' _ "$PWD" "$build" "$exe"
+  bash -c '[ -s "$3" ] && ! grep -q -a -F -e "$1" -e "$2" "$3"' _ "$PWD" "$build" "$exe"
 
 finish
