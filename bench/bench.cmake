@@ -32,3 +32,12 @@ add_dependencies(bench QorinSPY_poll_only)
 if(NOT MSVC)
   target_link_options(QorinSPY_poll_only PRIVATE -s)  # as shipped, so that sizes compare
 endif()
+
+# A short soak of the driver under Wine, with the tests, so that the mode
+# `scripts/bench.sh --soak` offers keeps working (bench/soak_check.sh).
+if(QORINSPY_TESTS)
+  set_target_properties(bench_driver PROPERTIES EXCLUDE_FROM_ALL OFF)
+  add_test(NAME bench_soak_check COMMAND bash ${CMAKE_SOURCE_DIR}/bench/soak_check.sh
+    ${CMAKE_CROSSCOMPILING_EMULATOR} ${CMAKE_BINARY_DIR}/bin 0.1 ${CMAKE_BINARY_DIR}/bench-soak-check)
+  set_tests_properties(bench_soak_check PROPERTIES RUN_SERIAL TRUE TIMEOUT 180)
+endif()

@@ -47,6 +47,8 @@ private:
 // --- Programs ---
 
 // The program's exe: QorinSPY.exe, or the same tree built without the hook.
+// Every start names one: the harness's own default is the tests' build,
+// which the benchmark neither builds nor means to measure.
 const char* const kProgramExe = "QorinSPY.exe";
 const char* const kPollOnlyExe = "QorinSPY_poll_only.exe";
 const char* const kConfirmationTitle = "复制完成";

@@ -169,7 +169,7 @@ int MeasureBurst(int rounds) {
         Note("burst round " + std::to_string(round));
         FlipWindows windows(kBurstChanges + 1);  // 0 holds the foreground before the burst
         windows.Activate(0);
-        ProgramUnderTest program;
+        ProgramUnderTest program(kProgramExe);
         if (!program.Start() || !program.WaitForWindow() || !program.WaitForHandleLabel(windows.At(0))) {
             Note("the program did not show the first window");
             return 1;

@@ -142,7 +142,7 @@ int MeasureEnds(int runs) {
     int failures = 0;
     for (int run = 0; run < runs && failures == 0; ++run) {
         for (const bool viaBox : {false, true}) {
-            ProgramUnderTest program;
+            ProgramUnderTest program(kProgramExe);
             if (!program.Start() || !program.WaitForWindow() ||
                 !WaitUntil([&] { return !program.Label(标签_句柄).empty(); }, 5000, 1)) {
                 Note("the program did not show a change");

@@ -30,7 +30,11 @@ constexpr double kCsvEveryChanges = 500;
 
 bool StartAndShow(ProgramUnderTest& program, const FlipWindows& windows) {
     windows.Activate(0);
-    if (!program.Start() || !program.WaitForWindow() || !program.WaitForHandleLabel(windows.At(0))) {
+    if (!program.Start()) {
+        Note("could not start the program: is its exe beside the driver?");
+        return false;
+    }
+    if (!program.WaitForWindow() || !program.WaitForHandleLabel(windows.At(0))) {
         Note("the program did not show the first window");
         return false;
     }
@@ -52,7 +56,7 @@ void ResultCounters(const std::string& prefix, const ProcessCounters& counters) 
 
 int MeasureGrowth(int firstMark, int secondMark) {
     FlipWindows windows(kGrowthWindows);
-    ProgramUnderTest program;
+    ProgramUnderTest program(kProgramExe);
     if (!StartAndShow(program, windows)) return 1;
     PumpUntil(MonotonicMs() + 1000);  // past start-up
     const HANDLE process = program.Handle();
@@ -110,7 +114,7 @@ int MeasureSoak(double minutes) {
     // still be a few changes behind).
     FlipWindows windows(kGrowthWindows + 1);
     const int lastWindow = kGrowthWindows;
-    ProgramUnderTest program;
+    ProgramUnderTest program(kProgramExe);
     if (!StartAndShow(program, windows)) return 1;
     const HANDLE process = program.Handle();
     const DWORD id = program.Id();

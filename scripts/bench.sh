@@ -2,8 +2,9 @@
 # Measures QorinSPY.exe under Wine on a private headless display and prints
 # one table: each figure beside a reference measured in the same run (the two
 # reference windows this benchmark builds, or the design's bound) and the
-# ratio. Not part of the tests; shares their set-up and Wine prefix, so do not
-# run it while scripts/test.sh runs.
+# ratio. Not part of the tests (but for a six-second soak of its driver,
+# bench/soak_check.sh); shares their set-up and Wine prefix, so do not run it
+# while scripts/test.sh runs.
 #
 #   bash scripts/bench.sh            the full benchmark (about 16 minutes)
 #   bash scripts/bench.sh --quick    every figure with fewer samples (about 4 minutes)
@@ -295,7 +296,7 @@ if [ -n "$soak_minutes" ]; then
     echo "|---|---|---|---|---|"
     tail -n +2 "$out/soak.csv" | awk -F, '{ printf "| %s | %s | %s | %s | %s |\n", $1, $2, $3, $4, $5 }'
     echo
-    echo "Soak of $(fmt '%.0f' soak.minutes) min, $(fmt '%.0f' soak.changes) changes 100 ms apart, button never pressed;"
+    echo "Soak of $(fmt "%g" soak.minutes) min, $(fmt '%.0f' soak.changes) changes 100 ms apart, button never pressed;"
     echo "at the end: private bytes $(value soak.end.private_bytes_kib), GDI $(value soak.end.gdi_objects),"
     echo "USER $(value soak.end.user_objects); copied text: $(value soak.copied_text); exit code $(value soak.exit_code)."
   } | tee "$out/soak.md"

@@ -13,6 +13,18 @@ failed=0
 passed_total=0
 failed_total=0
 
+# A suite that failed with no failing test in the totals (its build broke,
+# its runner or check script gave no summary) counts as one failed, so that
+# the closing line never reads "0 failed" when the exit status is not 0.
+settle() { # what, its status, failed_total before it
+  [ "$2" -eq 0 ] && return
+  failed=1
+  if [ "$failed_total" -eq "$3" ]; then
+    echo "$1 failed with no failing test counted: counted as one failed"
+    failed_total=$((failed_total + 1))
+  fi
+}
+
 # Adds a ctest run's figures to the totals.
 count() {
   local log=$1 line
@@ -27,26 +39,28 @@ count() {
 }
 
 host_suite() { # name, sanitizer
-  local dir=$build/$1
+  local dir=$build/$1 status before=$failed_total
   echo "== host: $1"
   if cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DQORINSPY_SANITIZE="$2" >"$dir.configure.log" 2>&1 &&
      cmake --build "$dir" -j "$jobs" >"$dir.build.log" 2>&1; then
-    ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 120 </dev/null 2>&1 | tee "$dir.test.log"
-    [ "${PIPESTATUS[0]}" -eq 0 ] || failed=1
+    ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs" --timeout 120 </dev/null 2>&1 |
+      tee "$dir.test.log"
+    status=${PIPESTATUS[0]}
     count "$dir.test.log"
   else
     echo "host $1: build failed"; tail -n 40 "$dir.configure.log" "$dir.build.log" 2>/dev/null
-    failed=1
+    status=1
   fi
+  settle "host $1" "$status" "$before"
 }
 
 # The staff's reader page: its reading rules in Node, the page itself in
 # headless Chromium. Adds node's pass and fail figures to the totals.
 reader_suite() {
-  local log=$build/reader.test.log passed fails
+  local log=$build/reader.test.log passed fails status before=$failed_total
   echo "== reader page"
   timeout 300 node --test --test-reporter=tap tests/reader/*.test.js </dev/null 2>&1 | tee "$log"
-  [ "${PIPESTATUS[0]}" -eq 0 ] || failed=1
+  status=${PIPESTATUS[0]}
   passed=$(grep -aE '^# pass [0-9]+$' "$log" | tail -n 1 | grep -oE '[0-9]+')
   fails=$(grep -aE '^# fail [0-9]+$' "$log" | tail -n 1 | grep -oE '[0-9]+')
   if [ -n "$passed" ] && [ -n "$fails" ]; then
@@ -54,9 +68,9 @@ reader_suite() {
     failed_total=$((failed_total + fails))
   else
     echo "reader page: the test runner gave no summary"
-    failed=1
-    failed_total=$((failed_total + 1))
+    status=1
   fi
+  settle "reader page" "$status" "$before"
 }
 
 mkdir -p "$build"
@@ -67,15 +81,18 @@ TSAN_OPTIONS="halt_on_error=1" host_suite tsan thread
 
 # The release bundle, built twice and compared (about 20 s, no Wine).
 echo "== release"
+before=$failed_total
 QS_BUILD=$build bash tests/release/release_test.sh 2>&1 | tee "$build/release-check.log"
-[ "${PIPESTATUS[0]}" -eq 0 ] || failed=1
+status=${PIPESTATUS[0]}
 release_line=$(grep -E '^release checks: [0-9]+ passed, [0-9]+ failed$' "$build/release-check.log")
 if [ -n "$release_line" ]; then
   passed_total=$((passed_total + $(sed -E 's/.*: ([0-9]+) passed.*/\1/' <<<"$release_line")))
   failed_total=$((failed_total + $(sed -E 's/.*, ([0-9]+) failed/\1/' <<<"$release_line")))
 else
-  failed_total=$((failed_total + 1))  # the check script itself broke
+  echo "release: the check script gave no summary"
+  status=1
 fi
+settle "release" "$status" "$before"
 
 echo "== windows (under Wine)"
 export QS_BUILD=$build
@@ -85,6 +102,7 @@ trap qs_stop EXIT
 # shellcheck source=scripts/windows-build.sh
 source scripts/windows-build.sh
 win=$build/win
+before=$failed_total
 if qs_ensure_prefix && qs_build_windows . "$win"; then
   qs_start_xvfb && qs_start_wine
   # The display scaling test sets the user's DPI and puts it back; a run it
@@ -94,15 +112,17 @@ if qs_ensure_prefix && qs_build_windows . "$win"; then
   "$QS_WINE" "$win/bin/wait_for_window.exe" QorinSPY.NoSuchWindow 3600 </dev/null >/dev/null 2>&1 &
   # 20 stress runs of each kind here; QORINSPY_STRESS_RUNS=50 for the full count.
   QORINSPY_STRESS_RUNS=${QORINSPY_STRESS_RUNS:-20} \
-    ctest --test-dir "$win" --output-on-failure --timeout 900 </dev/null 2>&1 | tee "$win.test.log"
-  [ "${PIPESTATUS[0]}" -eq 0 ] || failed=1
+    ctest --test-dir "$win" --output-on-failure --no-tests=error --timeout 900 </dev/null 2>&1 | tee "$win.test.log"
+  status=${PIPESTATUS[0]}
   count "$win.test.log"
 else
   echo "windows: build failed"; tail -n 40 "$win.configure.log" "$win.build.log" 2>/dev/null
-  failed=1
+  status=1
 fi
+settle "windows" "$status" "$before"
 qs_stop
 trap - EXIT
+[ "$failed_total" -eq 0 ] || failed=1
 
 echo "all suites: $passed_total passed, $failed_total failed"
 exit $failed

@@ -15,17 +15,27 @@ rank() {
 symbols=$(mktemp)
 trap 'rm -f "$symbols"' EXIT
 objects=0
+declare -A seen per_layer
 while IFS= read -r object; do
   [ -n "$object" ] || continue
   case $object in */src/*) ;; *) continue ;; esac
+  [ -z "${seen[$object]:-}" ] || continue  # an object listed by two targets
+  seen[$object]=1
   layer=${object##*/src/}; layer=${layer%%/*}
   r=$(rank "$layer")
   [ "$r" -ge 0 ] || continue
   [ -f "$object" ] || { echo "missing object $object"; exit 1; }
   objects=$((objects + 1))
+  per_layer[$layer]=$(( ${per_layer[$layer]:-0} + 1 ))
   name=${object##*/src/}
-  "$nm" -g --defined-only "$object" | awk -v r="$r" -v o="$name" 'NF >= 3 { print "D", r, $3, o }' >>"$symbols"
-  "$nm" -u "$object" | awk -v r="$r" -v o="$name" 'NF >= 2 { print "U", r, $2, o }' >>"$symbols"
+  # A failing nm, or one whose listing reads as no symbols, would make every
+  # need look met: each object must give at least one symbol it defines.
+  defined=$("$nm" -g --defined-only "$object") || { echo "$nm failed on $object"; exit 1; }
+  undefined=$("$nm" -u "$object") || { echo "$nm failed on $object"; exit 1; }
+  defined=$(awk -v r="$r" -v o="$name" 'NF >= 3 { print "D", r, $3, o }' <<<"$defined")
+  [ -n "$defined" ] || { echo "no defined symbols read from $object"; exit 1; }
+  printf '%s\n' "$defined" >>"$symbols"
+  awk -v r="$r" -v o="$name" 'NF >= 2 { print "U", r, $2, o }' <<<"$undefined" >>"$symbols"
 done <"$list"
 if [ "$objects" -eq 0 ]; then
   echo "no layered objects in $list"; exit 1
@@ -44,5 +54,8 @@ awk '
     exit bad
   }' "$symbols"
 status=$?
-[ "$status" -eq 0 ] && echo "layers hold at link time: $objects objects checked"
+if [ "$status" -eq 0 ]; then
+  echo "layers hold at link time: $objects objects checked (platform ${per_layer[platform]:-0}," \
+    "support ${per_layer[support]:-0}, toolkit ${per_layer[toolkit]:-0}, core ${per_layer[core]:-0}, ui ${per_layer[ui]:-0})"
+fi
 exit $status

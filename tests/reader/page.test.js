@@ -484,8 +484,11 @@ test('size: the time to show 20 and 20 000 lines, and the delay of typing at 1 0
     assert.equal(await page.eval(`document.querySelectorAll('.history').length`), n / 20);
     figures.push(`${n} lines shown in ${Math.round(ms)} ms (read as ${n / 20} ${n === 20 ? 'copy' : 'copies'})`);
   }
-  // The first histories are drawn; the last is drawn once scrolled to.
-  assert.equal(await page.eval(`document.querySelectorAll('.history[data-history="49"] .records tbody tr').length`), 20);
+  // The first histories are drawn; the last is not, until it is scrolled to.
+  const rows = (i) => page.eval(`document.querySelectorAll('.history[data-history="${i}"] .records tbody tr').length`);
+  assert.equal(await rows(49), 20);
+  assert.equal(await page.eval(`document.querySelector('.history[data-history="999"]') !== null`), true);
+  assert.equal(await rows(999), 0, 'the last history drawn before it was scrolled to');
   await page.eval(`document.querySelector('.history[data-history="999"]').scrollIntoView()`);
   await page.waitFor(`document.querySelectorAll('.history[data-history="999"] .records tbody tr').length === 20`, 'the last history drawn');
   assert.match(await page.eval(`document.getElementById('file-note').textContent`), /^粘贴 1 有 20000 行，太长/);

@@ -64,9 +64,9 @@ exe=$first/bin/QorinSPY.exe
 zip=$first/$name
 
 sha() { sha256sum "$1" | cut -d ' ' -f 1; }
-same_sha() { # file in the first build, same file in the second
+same_sha() { # file in the first build, same file in the second; two missing files are not the same
   echo "     $(sha "$1")  $(sha "$2")  ${1##*/}"
-  [ "$(sha "$1")" = "$(sha "$2")" ]
+  [ -f "$1" ] && [ -f "$2" ] && [ "$(sha "$1")" = "$(sha "$2")" ]
 }
 check "exe byte-identical in both builds" same_sha "$exe" "$second/bin/QorinSPY.exe"
 check "zip byte-identical in both builds" same_sha "$zip" "$second/$name"
@@ -86,15 +86,25 @@ check "zip holds QorinSPY.exe, README.txt, LICENSE.txt, THIRD-PARTY-NOTICES.txt 
 check "exe in the zip is the built one" bash -c 'unzip -p "$1" QorinSPY.exe | cmp -s - "$2"' _ "$zip" "$exe"
 
 # Every entry carries the commit's time: as DOS time (what Windows shows: UTC,
-# whole 2 s) and in the Unix time field.
+# whole 2 s) and in the Unix time field. One time of each kind per entry, so
+# that a listing with no times (no zip, another layout) cannot pass.
 times_are_commit_time() {
-  local epoch listing dos unix
+  local epoch listing dos unix entries
   epoch=$(git -C "$src" log -1 --format=%ct)  # the commit that was built
   dos=$(LC_ALL=C date -u -d "@$((epoch - epoch % 2))" '+%Y %b %-d %H:%M:%S')
   unix=$(LC_ALL=C date -u -d "@$epoch" '+%Y %b %-d %H:%M:%S')
   listing=$(LC_ALL=C TZ=UTC unzip -Z -v "$zip")
-  ! sed -n 's/.*(DOS date\/time): *//p' <<<"$listing" | grep -v -x -F "$dos" &&
-    ! sed -n 's/.*(UT extra field modtime): *\(.*\) UTC$/\1/p' <<<"$listing" | grep -v -x -F "$unix"
+  entries=$(unzip -Z1 "$zip" | grep -c .)
+  each_entry_reads() { # what, expected, the times read, one a line
+    local count
+    count=$(grep -c . <<<"$3")
+    if [ "$entries" -eq 0 ] || [ "$count" -ne "$entries" ]; then
+      echo "     $count $1 times for $entries entries"; return 1
+    fi
+    ! grep -v -x -F "$2" <<<"$3" | sed "s/^/     $1 time /"
+  }
+  each_entry_reads DOS "$dos" "$(sed -n 's/.*(DOS date\/time): *//p' <<<"$listing")" &&
+    each_entry_reads Unix "$unix" "$(sed -n 's/.*(UT extra field modtime): *\(.*\) UTC$/\1/p' <<<"$listing")"
 }
 check "zip entries carry the commit's time" times_are_commit_time
 
@@ -103,7 +113,7 @@ guide() { unzip -p "$zip" README.txt; }
 guide_text=$(guide)
 starts_with_bom() { [ "$(guide | head -c 3 | od -An -tx1 | tr -d ' \n')" = efbbbf ]; }
 valid_utf8() { guide | iconv -f UTF-8 -t UTF-8 >/dev/null; }
-crlf_only() { ! guide | LC_ALL=C grep -a -q -v $'\r$'; }
+crlf_only() { [ -n "$guide_text" ] && ! guide | LC_ALL=C grep -a -q -v $'\r$'; }
 user_section_only() {
   [[ $guide_text == *"QorinSPY $version"* && $guide_text == *"复制信息"* &&
      $guide_text == *"What the copied text looks like"* && $guide_text != *"For developers"* &&
@@ -125,19 +135,36 @@ names_commit_and_toolchain() {
 }
 check "README.txt names the commit and the toolchain's versions" names_commit_and_toolchain
 no_picture_or_broken_line() {
-  ! grep -q -e '\.png' -e 'Its'$'\r''$' <<<"$guide_text" &&
-    [[ $guide_text == *"1.0.0.0"* || $version != 1.0 ]]
+  [ -n "$guide_text" ] && ! grep -q -e '\.png' -e 'Its'$'\r''$' <<<"$guide_text"
 }
-check "README.txt names no picture, has no line broken after \"Its\", gives the four-part file version" \
-  no_picture_or_broken_line
+check "README.txt names no picture, has no line broken after \"Its\"" no_picture_or_broken_line
+# The file version is project()'s version in four parts (missing parts 0),
+# the product version project()'s own, in both languages; line breaks and
+# indents read as one space.
+gives_both_versions() {
+  local four flat parts
+  IFS=. read -r -a parts <<<"$version"
+  while [ "${#parts[@]}" -lt 4 ]; do parts+=(0); done
+  four=$(IFS=.; echo "${parts[*]:0:4}")
+  flat=$(tr -s ' \r\n' '   ' <<<"$guide_text")
+  [[ -n $version && $flat == *"文件版本为 $four，"* && $flat == *"产品版本为 $version，"* &&
+     $flat == *"file version $four,"* && $flat == *"product version $version "* ]] ||
+    { echo "     no file version $four and product version $version in both parts"; return 1; }
+}
+check "README.txt gives the four-part file version and the product version of project() ($version)" \
+  gives_both_versions
 
 # The licence and the notices the statically linked runtime requires, as
 # committed, with CR LF line ends for Notepad.
 same_as_committed_crlf() { # entry in the zip, file of the commit
   cmp -s <(unzip -p "$zip" "$1") <(sed 's/$/\r/' "$src/$2")
 }
-check "LICENSE.txt in the zip is the MIT licence of the QorinSPY authors" \
-  bash -c 'grep -q "^MIT License" "$1/LICENSE" && grep -q "Copyright (c) [0-9]* the QorinSPY authors" "$1/LICENSE"' _ "$src"
+zip_licence_is_mit() {
+  local licence
+  licence=$(unzip -p "$zip" LICENSE.txt | tr -d '\r')
+  grep -q "^MIT License$" <<<"$licence" && grep -q "^Copyright (c) [0-9]* the QorinSPY authors$" <<<"$licence"
+}
+check "LICENSE.txt in the zip is the MIT licence of the QorinSPY authors" zip_licence_is_mit
 check "LICENSE.txt in the zip is LICENSE, with CR LF" same_as_committed_crlf LICENSE.txt LICENSE
 check "THIRD-PARTY-NOTICES.txt in the zip is the committed notices, with CR LF" \
   same_as_committed_crlf THIRD-PARTY-NOTICES.txt THIRD-PARTY-NOTICES.txt
@@ -192,8 +219,11 @@ check "a tree with a changed file is refused" refused modified
 
 check "exe within 300 KiB ($(stat -c %s "$exe") bytes)" [ "$(stat -c %s "$exe")" -le $((300 * 1024)) ]
 imports_system_dlls_only() {
-  local dll bad=0
-  for dll in $(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z'); do
+  local dll bad=0 headers dlls
+  headers=$(x86_64-w64-mingw32-objdump -p "$exe") || return 1
+  dlls=$(sed -n 's/^\s*DLL Name: //p' <<<"$headers" | tr 'A-Z' 'a-z')
+  [ -n "$dlls" ] || { echo "     no imports read"; return 1; }  # it needs kernel32.dll at least
+  for dll in $dlls; do
     case $dll in
       kernel32.dll | user32.dll | gdi32.dll | msvcrt.dll | advapi32.dll | shell32.dll | psapi.dll | \
         version.dll | comctl32.dll | ole32.dll | shlwapi.dll | ntdll.dll) ;;
@@ -210,6 +240,6 @@ pe_time_stamp() {
 }
 check "exe has no link time in its PE header" [ "$(pe_time_stamp)" = 0 ]
 check "exe holds no path of the tree or the build folder" \
-  bash -c '! grep -q -a -F -e "$1" -e "$2" "$3"' _ "$PWD" "$build" "$exe"
+  bash -c '[ -s "$3" ] && ! grep -q -a -F -e "$1" -e "$2" "$3"' _ "$PWD" "$build" "$exe"
 
 finish
