@@ -133,4 +133,9 @@ if(QORINSPY_TESTS)
     CONTENT "$<JOIN:$<TARGET_OBJECTS:qorinspy_logic>,\n>\n$<JOIN:$<TARGET_OBJECTS:QorinSPY>,\n>\n")
   add_test(NAME link_layers COMMAND bash ${CMAKE_SOURCE_DIR}/tests/layers/check_link.sh ${CMAKE_NM}
     ${CMAKE_BINARY_DIR}/layer_objects.txt)
+  # The test build too: its hooks are code of the layers like any other.
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/layer_objects_test_build.txt
+    CONTENT "$<JOIN:$<TARGET_OBJECTS:qorinspy_logic_test>,\n>\n$<JOIN:$<TARGET_OBJECTS:QorinSPY_test>,\n>\n")
+  add_test(NAME link_layers_test_build COMMAND bash ${CMAKE_SOURCE_DIR}/tests/layers/check_link.sh ${CMAKE_NM}
+    ${CMAKE_BINARY_DIR}/layer_objects_test_build.txt)
 endif()
