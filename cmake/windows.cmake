@@ -105,6 +105,11 @@ foreach(locale en_US zh_TW)
   set_tests_properties(code_pages_wine_test_${locale} PROPERTIES RUN_SERIAL TRUE TIMEOUT 300
     ENVIRONMENT QS_WINE_LOCALE=${locale}.UTF-8)
 endforeach()
+# A user locale apart from the system's: English on a Chinese system. The
+# locales it needs are compiled into locales/ of this build (scripts/test.sh).
+add_test(NAME code_pages_wine_test_english_user COMMAND code_pages_wine_test)
+set_tests_properties(code_pages_wine_test_english_user PROPERTIES RUN_SERIAL TRUE TIMEOUT 300
+  ENVIRONMENT "QS_WINE_LOCALE=zh_CN.UTF-8/en_US.UTF-8;LOCPATH=${CMAKE_BINARY_DIR}/locales")
 # The same end-to-end tests against the product as shipped, QorinSPY.exe:
 # a fault that only the product has (a hook that changes more than it should,
 # a link or resource difference) cannot pass. Tests that need a test hook skip

@@ -16,6 +16,7 @@ packages=(
   wine wine64 fonts-wine                          # running it
   xvfb xdotool x11-utils imagemagick fonts-wqy-microhei  # headless display, screenshots, CJK
   unzip                                           # the release check
+  locales                                         # locale sources: a user locale apart from the system's under Wine
   nodejs chromium                                 # the reader page's tests (node --test, headless browser)
   gnuplot-nox                                     # the benchmark's latency picture
 )

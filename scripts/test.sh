@@ -103,7 +103,7 @@ trap qs_stop EXIT
 source scripts/windows-build.sh
 win=$build/win
 before=$failed_total
-if qs_ensure_prefix && qs_build_windows . "$win"; then
+if qs_ensure_prefix && qs_build_windows . "$win" && qs_ensure_locales "$win/locales"; then
   qs_start_xvfb && qs_start_wine
   # The display scaling test sets the user's DPI and puts it back; a run it
   # could not finish would leave it set for every later test.

@@ -44,6 +44,17 @@ qs_ensure_prefix() {
   touch "$WINEPREFIX/$qs_prefix_marker"
 }
 
+# Compiles the locales that a user locale apart from the system's needs
+# into the folder given (Wine reads them through LOCPATH); once.
+qs_ensure_locales() {
+  local dir=$1 locale
+  mkdir -p "$dir"
+  for locale in zh_CN en_US; do
+    [ -d "$dir/$locale.UTF-8" ] || localedef -i "$locale" -f UTF-8 "$dir/$locale.UTF-8" >/dev/null 2>&1 ||
+      { echo "locales: cannot compile $locale.UTF-8" >&2; return 1; }
+  done
+}
+
 # Starts a private Xvfb on a free display number and exports DISPLAY.
 qs_start_xvfb() {
   local fifo

@@ -1,6 +1,7 @@
 // The program on a system of any language: this test runs once under each
 // ANSI code page of the build's table (the locale it is started under, which
-// the program it starts takes too). Whatever the code page, the window and
+// the program it starts takes too), and once with an English user locale on
+// a Chinese system. Whatever the code page, the window and
 // its boxes read in Chinese, a title outside the code page shows exactly,
 // and a press puts the exact text as CF_UNICODETEXT, the system's own
 // conversion of it as CF_TEXT and a locale of that code page as CF_LOCALE.
@@ -42,7 +43,8 @@ int CodePageOf(LCID locale) {
 class CodePageTest : public testing::Test {
 protected:
     void SetUp() override {
-        std::printf("ANSI code page %u, user locale %04lx\n", GetACP(), static_cast<unsigned long>(GetUserDefaultLCID()));
+        std::printf("ANSI code page %u, user locale %04lx, system locale %04lx\n", GetACP(),
+                    static_cast<unsigned long>(GetUserDefaultLCID()), static_cast<unsigned long>(GetSystemDefaultLCID()));
         ASSERT_TRUE(ClearForeground());
     }
     ProgramUnderTest program;
