@@ -55,13 +55,13 @@ set_target_properties(wait_for_window sample_window PROPERTIES RUNTIME_OUTPUT_DI
 # The harness that drives the program from another process: the Wine tests
 # and the benchmark both use it (no test framework in it).
 add_library(qorinspy_harness STATIC EXCLUDE_FROM_ALL tests/harness/desktop.cpp tests/harness/program_driver.cpp
-  tests/harness/process_counters.cpp)
+  tests/harness/process_counters.cpp tests/harness/wine_test_support.cpp tests/harness/checks.cpp)
 target_include_directories(qorinspy_harness PUBLIC tests/harness src)
 target_link_libraries(qorinspy_harness PUBLIC psapi)
 
 # --- Tests under Wine. They share one desktop and its foreground: serial. ---
 if(QORINSPY_TESTS)
-add_library(qorinspy_wine_test_support STATIC tests/harness/wine_test_support.cpp tests/harness/wine_test_main.cpp)
+add_library(qorinspy_wine_test_support STATIC tests/harness/wine_test_main.cpp)
 target_include_directories(qorinspy_wine_test_support PUBLIC tests tests/harness)
 target_link_libraries(qorinspy_wine_test_support PUBLIC qorinspy_harness GTest::gtest)
 

@@ -1,8 +1,14 @@
 // The Wine tests' checks on the program, with the test framework.
 #include <gtest/gtest.h>
 
+#include "checks.h"
 #include "program_driver.h"
 #include "wine_test_support.h"
+
+void ExpectPasses(const CheckOutcome& outcome) {
+    EXPECT_NE(outcome.verdict, Verdict::Fail) << outcome.seen;
+    EXPECT_NE(outcome.verdict, Verdict::Skip) << "skipped: " << outcome.seen;
+}
 
 void ExpectEndedCleanly(const ProgramUnderTest& program, ULONGLONG msToExit, const char* from) {
     ASSERT_NE(msToExit, kNeverEnded) << "the program did not end after " << from;
@@ -57,12 +63,3 @@ void ExpectCopiedHistoryOf(ProgramUnderTest& program, const std::vector<HWND>& w
     EXPECT_EQ(copied, expected) << "the history holds other windows: " << text;
 }
 
-bool ClearForeground() {
-    if (GetForegroundWindow() == nullptr) return true;
-    // The foreground goes to nothing once the last window that held it is gone.
-    {
-        TestWindow window("clearing the foreground");
-        if (!window.Activate()) return false;
-    }
-    return WaitUntil([] { return GetForegroundWindow() == nullptr; }, 5000);
-}

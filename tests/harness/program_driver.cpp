@@ -120,4 +120,12 @@ bool ProgramUnderTest::WaitForHandleLabel(HWND window, DWORD timeoutMs) const {
     return WaitUntil([&] { return Label(标签_句柄) == expected; }, timeoutMs, 1);
 }
 
-
+bool ClearForeground() {
+    if (GetForegroundWindow() == nullptr) return true;
+    // The foreground goes to nothing once the last window that held it is gone.
+    {
+        TestWindow window("clearing the foreground");
+        if (!window.Activate()) return false;
+    }
+    return WaitUntil([] { return GetForegroundWindow() == nullptr; }, 5000);
+}

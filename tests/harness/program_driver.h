@@ -67,10 +67,18 @@ private:
 
 constexpr ULONGLONG kNeverEnded = ~0ull;
 
+// Leaves no window of this process in the foreground (the foreground
+// becomes none).
+bool ClearForeground();
+
 // Every end, after the close or the box's dismissal, comes within this bound.
 constexpr ULONGLONG kEndBoundMs = 500;
 
 // --- For the Wine tests (program_checks.cpp, with the test framework) ---
+
+struct CheckOutcome;
+// A shared check (checks.h) must pass; its account of what it saw otherwise.
+void ExpectPasses(const CheckOutcome& outcome);
 
 // The program ended cleanly msToExit after what was done (from: "the close",
 // "the dismissal"): within kEndBoundMs, with 0, and, in the test build, its
@@ -95,5 +103,4 @@ void ExpectCopiedHistoryOf(ProgramUnderTest& program, const std::vector<HWND>& w
 HWND PressAndWaitForBox(const ProgramUnderTest& program, const char* title, DWORD timeoutMs = 15000);
 void DismissBox(HWND box);  // its OK
 
-// Leaves no window of the test in the foreground (the foreground becomes none).
-bool ClearForeground();
+

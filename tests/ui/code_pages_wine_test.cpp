@@ -10,17 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "checks.h"
 #include "program_driver.h"
 #include "ui/main_window_controls.h"
 #include "wine_test_support.h"
 
 namespace {
 
-// Chinese, Greek, Japanese kana and an emoji (a surrogate pair): no ANSI
-// code page holds them all.
-const char* const kMixedTitle = "焦点 Ελληνικά かな 🙂";
-// A title every code page of the table can hold in some form; in GBK as the
-// program always copied it.
+// A title in GBK as the program always copied it.
 const char* const kChineseTitle = "记事本 - 测试";
 const char* const kChineseTitleInGbk = "\xBC\xC7\xCA\xC2\xB1\xBE - \xB2\xE2\xCA\xD4";
 
@@ -32,12 +29,6 @@ std::string InAnsiCodePage(const std::string& utf8) {
     WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, &ansi[0], bytes, nullptr, nullptr);
     ansi.pop_back();  // the zero
     return ansi;
-}
-
-int CodePageOf(LCID locale) {
-    char digits[8] = {};
-    GetLocaleInfoA(locale, LOCALE_IDEFAULTANSICODEPAGE, digits, sizeof digits);
-    return std::atoi(digits);
 }
 
 class CodePageTest : public testing::Test {
@@ -64,45 +55,32 @@ TEST_F(CodePageTest, TheWindowReadsInChineseWhateverTheCodePage) {
     EXPECT_TRUE(IsWindowUnicode(program.Main())) << "an ANSI window passes its texts through the code page";
 }
 
-TEST_F(CodePageTest, ATitleOutsideTheCodePageShowsAndIsCopiedExactly) {
+// The check kit runs the same check on a real Windows.
+TEST_F(CodePageTest, ATitleOutsideTheCodePageShowsAndIsCopiedExactly) { ExpectPasses(CheckCopy(ProgramExeUnderTest())); }
+
+TEST_F(CodePageTest, OnAChineseSystemALineGbkHoldsIsCopiedByteForByteAsEver) {
+    if (GetACP() != 936) GTEST_SKIP() << "a check of code page 936";
     ASSERT_TRUE(program.Start());
     ASSERT_TRUE(program.WaitForWindow());
     TestWindow chinese(kChineseTitle);
     ASSERT_TRUE(chinese.Activate());
     ASSERT_TRUE(program.WaitForLabelsShowing(chinese.Handle(), kChineseTitle));
-    TestWindow mixed(kMixedTitle);
-    ASSERT_TRUE(mixed.Activate());
-    ASSERT_TRUE(program.WaitForLabelsShowing(mixed.Handle(), kMixedTitle)) << "the title label shows "
-                                                                           << program.Label(标签_名称);
-
     HWND box = PressAndWaitForBox(program, "复制完成");
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(MessageBoxText(box), "信息已保存到剪贴板，请粘贴发给相关技术人员。");
     const ULONGLONG dismissed = NowMs();
     DismissBox(box);
     ExpectCleanEndSince(program, dismissed, "the dismissal");
 
     std::string unicode;
     std::string ansi;
-    LCID locale = 0;
     ASSERT_TRUE(ReadClipboardText(unicode));
     ASSERT_TRUE(ReadClipboardAnsi(ansi));
-    ASSERT_TRUE(ReadClipboardLocale(locale));
     std::vector<ClipboardLine> lines;
     ASSERT_TRUE(ParseClipboardText(unicode, lines)) << unicode;
-    ASSERT_EQ(lines.size(), 2u) << unicode;
-    EXPECT_EQ(lines[0].title, kChineseTitle);
-    EXPECT_EQ(lines[1].title, kMixedTitle) << "CF_UNICODETEXT must hold the title exactly";
-    EXPECT_EQ(ansi, InAnsiCodePage(unicode)) << "CF_TEXT must be the system's own conversion of the text";
-    EXPECT_EQ(CodePageOf(locale), static_cast<int>(GetACP())) << "CF_LOCALE " << std::hex << locale;
-    if (GetACP() == 936) {
-        std::vector<std::string> ansiLines;
-        ASSERT_TRUE(SplitClipboardLines(ansi, ansiLines));
-        ASSERT_EQ(ansiLines.size(), 2u);
-        const std::string expected = std::to_string(lines[0].time) + "|" + lines[0].handle + "|" +
-                                     kTestWindowClass + "|" + kChineseTitleInGbk + "|" + InAnsiCodePage(lines[0].path);
-        EXPECT_EQ(ansiLines[0], expected) << "a title GBK holds is copied byte for byte as ever";
-    }
+    ASSERT_EQ(lines.size(), 1u) << unicode;
+    const std::string expected = std::to_string(lines[0].time) + "|" + lines[0].handle + "|" + kTestWindowClass + "|" +
+                                 kChineseTitleInGbk + "|" + InAnsiCodePage(lines[0].path) + "\r\n";
+    EXPECT_EQ(ansi, expected) << "a title GBK holds is copied byte for byte as ever";
 }
 
 TEST_F(CodePageTest, TheBoxesReadInChinese) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "checks.h"
 #include "program_driver.h"
 #include "wine_test_support.h"
 #include "ui/main_window_controls.h"
@@ -157,28 +158,19 @@ TEST_F(ProgramTest, ARealClickOnTheWindowLeavesTheForegroundWhereItWas) {
     ExpectCopiedHistoryOf(program, {window.Handle()});
 }
 
-struct CloseWay {
-    const char* name;
-    void (*close)(const ProgramUnderTest&);
-};
-
-class ClosingTest : public ProgramTest, public testing::WithParamInterface<CloseWay> {};
-
-TEST_P(ClosingTest, EndsWithExitCodeZeroInTime) {
-    const ULONGLONG closedAt = NowMs();
-    GetParam().close(program);
-    ExpectCleanEnd(closedAt);
+// Each way of closing, as the check kit runs it, and here also its trace:
+// the exit routine ran once, the workers came to rest, and the window was
+// destroyed before the end.
+TEST(ProgramEnds, EachWayOfClosingEndsWithZeroInTime) {
+    ASSERT_TRUE(ClearForeground());
+    ExpectPasses(CheckCloseEnds(ProgramExeUnderTest(), [](const ProgramUnderTest& program, const char* way) {
+        if (!program.HasTestHooks()) return;
+        SCOPED_TRACE(way);
+        EXPECT_EQ(program.TraceCount("exit-routine"), 1);
+        EXPECT_EQ(program.TraceCount("released"), 1) << "a worker did not come to rest";
+        EXPECT_EQ(program.TraceCount("window-still-open"), 0) << "closing destroys the window first";
+    }));
 }
-
-const CloseWay kCloseWays[] = {
-    {"WmClose", [](const ProgramUnderTest& p) { PostMessageA(p.Main(), WM_CLOSE, 0, 0); }},
-    {"SystemMenuClose", [](const ProgramUnderTest& p) { PostMessageA(p.Main(), WM_SYSCOMMAND, SC_CLOSE, 0); }},
-    // The key as it reaches the window: to the control that has the keyboard focus.
-    {"Escape", [](const ProgramUnderTest& p) { PostMessageA(p.Control(按钮1), WM_KEYDOWN, VK_ESCAPE, 0x00010001); }},
-};
-
-INSTANTIATE_TEST_SUITE_P(Ways, ClosingTest, testing::ValuesIn(kCloseWays),
-                         [](const testing::TestParamInfo<CloseWay>& info) { return std::string(info.param.name); });
 
 TEST_F(ProgramTest, EnterDoesNothing) {
     PostMessageA(program.Control(按钮1), WM_KEYDOWN, VK_RETURN, 0x001C0001);

@@ -1,0 +1,147 @@
+#include "checks.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "ui/main_window_controls.h"
+#include "wine_test_support.h"
+
+void CheckNotes::Saw(const std::string& fact) { seen_ += (seen_.empty() ? "" : "; ") + fact; }
+
+bool CheckNotes::Expect(bool right, const std::string& fault) {
+    if (!right) {
+        failed_ = true;
+        Saw(fault);
+    }
+    return right;
+}
+
+CheckOutcome CheckNotes::Outcome() const { return {failed_ ? Verdict::Fail : Verdict::Pass, seen_}; }
+
+namespace {
+
+// Chinese, Greek, Japanese kana and an emoji (a surrogate pair): no ANSI
+// code page holds them all.
+const char* const kMixedTitle = "焦点 Ελληνικά かな 🙂";
+constexpr int kCopyWindows = 22;  // two more than a copy holds
+
+// What the system's own conversion makes of a UTF-8 text in its ANSI code page.
+std::string InAnsiCodePage(const std::string& utf8) {
+    const std::wstring wide = Wide(utf8);
+    const int bytes = WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    if (bytes <= 1) return std::string();
+    std::string ansi(static_cast<std::size_t>(bytes), '\0');
+    WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, &ansi[0], bytes, nullptr, nullptr);
+    ansi.pop_back();  // the zero
+    return ansi;
+}
+
+UINT CodePageOf(LCID locale) {
+    char digits[8] = {};
+    GetLocaleInfoA(locale, LOCALE_IDEFAULTANSICODEPAGE, digits, sizeof digits);
+    return static_cast<UINT>(std::atoi(digits));
+}
+
+std::string Hex(unsigned long value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04lx", value);
+    return text;
+}
+
+}  // namespace
+
+CheckOutcome CheckCopy(const char* exe) {
+    CheckNotes notes;
+    ProgramUnderTest program(exe);
+    if (!notes.Expect(program.Start() && program.WaitForWindow(), "the program did not show its window")) {
+        return notes.Outcome();
+    }
+    std::vector<std::unique_ptr<TestWindow>> windows;
+    for (int n = 1; n <= kCopyWindows; ++n) {
+        const std::string title = n == kCopyWindows ? kMixedTitle : "检查窗口 " + std::to_string(n);
+        windows.push_back(std::make_unique<TestWindow>(title));
+        if (!notes.Expect(windows.back()->Activate(), "window " + std::to_string(n) + " did not take the foreground") ||
+            !notes.Expect(program.WaitForLabelsShowing(windows.back()->Handle(), title),
+                          "the labels did not show window " + std::to_string(n) + ": title label " +
+                              program.Label(标签_名称))) {
+            return notes.Outcome();
+        }
+    }
+    notes.Saw("the labels followed " + std::to_string(kCopyWindows) + " windows, the title " + kMixedTitle +
+              " exactly");
+
+    HWND box = PressAndWaitForBox(program, "复制完成");
+    if (!notes.Expect(box != nullptr, "no confirmation box after the press")) return notes.Outcome();
+    notes.Expect(MessageBoxText(box) == "信息已保存到剪贴板，请粘贴发给相关技术人员。",
+                 "the confirmation reads " + MessageBoxText(box));
+    const ULONGLONG dismissed = NowMs();
+    DismissBox(box);
+    const ULONGLONG msToExit = program.MsToExitSince(dismissed);
+    if (!notes.Expect(msToExit != kNeverEnded, "the program did not end after the confirmation")) {
+        return notes.Outcome();
+    }
+    notes.Expect(msToExit <= kEndBoundMs, "it ended " + std::to_string(msToExit) + " ms after OK");
+    notes.Expect(program.ExitCode() == 0, "exit code " + std::to_string(program.ExitCode()));
+
+    std::string unicode;
+    std::string ansi;
+    LCID locale = 0;
+    notes.Expect(ReadClipboardText(unicode), "no CF_UNICODETEXT");
+    notes.Expect(ReadClipboardAnsi(ansi), "no CF_TEXT");
+    notes.Expect(ReadClipboardLocale(locale), "no CF_LOCALE");
+    std::vector<std::string> lines;
+    if (!notes.Expect(SplitClipboardLines(unicode, lines), "lines not each ended by CR LF: " + unicode)) {
+        return notes.Outcome();
+    }
+    notes.Expect(lines.size() == 20, std::to_string(lines.size()) + " lines instead of 20");
+    for (std::size_t i = 0; i < lines.size() && i < 20; ++i) {
+        ClipboardLine line;
+        const HWND expected = windows[windows.size() - lines.size() + i]->Handle();
+        if (!notes.Expect(ParseLine(lines[i], line), "line " + std::to_string(i + 1) + " is not a line: " + lines[i]) ||
+            !notes.Expect(line.handle == HandleText(expected), "line " + std::to_string(i + 1) + " is not the window's "
+                                                                   "in its turn: " + lines[i])) {
+            return notes.Outcome();
+        }
+    }
+    ClipboardLine last;
+    if (!lines.empty() && ParseLine(lines.back(), last)) {
+        notes.Expect(last.title == kMixedTitle, "CF_UNICODETEXT holds the title as " + last.title);
+    }
+    notes.Expect(ansi == InAnsiCodePage(unicode), "CF_TEXT is not the system's own conversion of the text");
+    notes.Expect(CodePageOf(locale) == GetACP(), "CF_LOCALE " + Hex(locale) + " has code page " +
+                                                     std::to_string(CodePageOf(locale)) + ", not the ANSI " +
+                                                     std::to_string(GetACP()));
+    notes.Saw(std::to_string(lines.size()) + " lines, CR LF, oldest first; CF_UNICODETEXT exact, CF_TEXT in code page " +
+              std::to_string(GetACP()) + ", CF_LOCALE " + Hex(locale) + "; ended " + std::to_string(msToExit) +
+              " ms after OK with " + std::to_string(program.ExitCode()));
+    return notes.Outcome();
+}
+
+CheckOutcome CheckCloseEnds(const char* exe,
+                            const std::function<void(const ProgramUnderTest&, const char* way)>& afterEachEnd) {
+    const struct {
+        const char* name;
+        void (*close)(const ProgramUnderTest&);
+    } ways[] = {
+        {"WM_CLOSE", [](const ProgramUnderTest& p) { PostMessageA(p.Main(), WM_CLOSE, 0, 0); }},
+        {"Close", [](const ProgramUnderTest& p) { PostMessageA(p.Main(), WM_SYSCOMMAND, SC_CLOSE, 0); }},
+        // The key as it reaches the window: to the control that has the keyboard focus.
+        {"Esc", [](const ProgramUnderTest& p) { PostMessageA(p.Control(按钮1), WM_KEYDOWN, VK_ESCAPE, 0x00010001); }},
+    };
+    CheckNotes notes;
+    for (const auto& way : ways) {
+        ProgramUnderTest program(exe);
+        if (!notes.Expect(program.Start() && program.WaitForWindow(), "the program did not show its window")) break;
+        const ULONGLONG closedAt = NowMs();
+        way.close(program);
+        const ULONGLONG msToExit = program.MsToExitSince(closedAt);
+        if (!notes.Expect(msToExit != kNeverEnded, std::string(way.name) + ": the program did not end")) continue;
+        notes.Expect(msToExit <= kEndBoundMs, std::string(way.name) + ": ended after " + std::to_string(msToExit) +
+                                                  " ms, over " + std::to_string(kEndBoundMs));
+        notes.Expect(program.ExitCode() == 0, std::string(way.name) + ": exit code " + std::to_string(program.ExitCode()));
+        notes.Saw(std::string(way.name) + " " + std::to_string(msToExit) + " ms");
+        if (afterEachEnd) afterEachEnd(program, way.name);
+    }
+    return notes.Outcome();
+}
