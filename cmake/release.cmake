@@ -16,9 +16,12 @@ configure_file(res/qorinspy_version.h.in ${QORINSPY_GENERATED_DIR}/qorinspy_vers
 
 # The program's resources (both builds of it) take the version header and the
 # manifest; the resource compiler's output has no time stamp of its own.
-set_property(SOURCE res/qorinspy.rc APPEND PROPERTY INCLUDE_DIRECTORIES ${QORINSPY_GENERATED_DIR})
-set_property(SOURCE res/qorinspy.rc APPEND PROPERTY OBJECT_DEPENDS
-  ${QORINSPY_GENERATED_DIR}/qorinspy_version.h ${CMAKE_CURRENT_SOURCE_DIR}/res/qorinspy.manifest)
+# So do the check kit's.
+foreach(resources res/qorinspy.rc res/check.rc)
+  set_property(SOURCE ${resources} APPEND PROPERTY INCLUDE_DIRECTORIES ${QORINSPY_GENERATED_DIR})
+  set_property(SOURCE ${resources} APPEND PROPERTY OBJECT_DEPENDS
+    ${QORINSPY_GENERATED_DIR}/qorinspy_version.h ${CMAKE_CURRENT_SOURCE_DIR}/res/qorinspy.manifest)
+endforeach()
 
 if(MSVC)
   # The resource script embeds the manifest; the linker must not add its own.

@@ -59,6 +59,20 @@ add_library(qorinspy_harness STATIC EXCLUDE_FROM_ALL tests/harness/desktop.cpp t
 target_include_directories(qorinspy_harness PUBLIC tests/harness src)
 target_link_libraries(qorinspy_harness PUBLIC psapi)
 
+# The check kit: the end-to-end checks of the released QorinSPY.exe beside
+# it, for anyone to run on a real Windows (check/); shipped in a zip of its
+# own (release.cmake). Its checks are the harness's, shared with the tests.
+add_executable(QorinSPY-check WIN32 check/check_main.cpp check/check_list.cpp check/machine_report.cpp
+  check/foreground_events.cpp res/check.rc)
+target_include_directories(QorinSPY-check PRIVATE check)
+target_compile_definitions(QorinSPY-check PRIVATE QORINSPY_CMAKE_VERSION="${PROJECT_VERSION}")
+target_link_libraries(QorinSPY-check PRIVATE qorinspy_harness)
+set_target_properties(QorinSPY-check PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+add_dependencies(QorinSPY-check QorinSPY)
+if(NOT MSVC)
+  target_link_options(QorinSPY-check PRIVATE $<$<NOT:$<CONFIG:Debug>>:-s> -Wl,--no-insert-timestamp)
+endif()
+
 # --- Tests under Wine. They share one desktop and its foreground: serial. ---
 if(QORINSPY_TESTS)
 add_library(qorinspy_wine_test_support STATIC tests/harness/wine_test_main.cpp)
@@ -123,6 +137,9 @@ endfunction()
 qorinspy_on_the_product(program_wine_test program_wine_test zh_CN.UTF-8)
 qorinspy_on_the_product(outside_messages_wine_test outside_messages_wine_test zh_CN.UTF-8)
 qorinspy_on_the_product(code_pages_wine_test_en_US code_pages_wine_test en_US.UTF-8)
+# The check kit, run as a user runs it, against the product beside it.
+qorinspy_wine_test(check_kit_wine_test 400 tests/check/check_kit_wine_test.cpp)
+add_dependencies(check_kit_wine_test QorinSPY-check QorinSPY)
 # The window at 96, 120, 144 and 192 DPI (sets and restores the user's DPI).
 qorinspy_wine_test(display_scaling_wine_test 300 tests/ui/display_scaling_wine_test.cpp)
 add_dependencies(display_scaling_wine_test QorinSPY_test)

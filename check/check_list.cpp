@@ -1,0 +1,34 @@
+#include "check_list.h"
+
+#include <cstring>
+#include <string>
+
+#include "desktop.h"
+#include "foreground_events.h"
+
+namespace {
+
+// The kit's own exe with --child=NAME: one of its helper processes.
+std::string KitChildCommandLine(const char* name) {
+    return "\"" + OwnExePath() + "\" --child=" + name;
+}
+
+CheckOutcome ForegroundEvents(const char*) {
+    return CheckForegroundEventsArrive(KitChildCommandLine("foreground-events"));
+}
+
+}  // namespace
+
+const std::vector<KitCheck>& KitChecks() {
+    static const std::vector<KitCheck> checks = {
+        {"foreground event from another process", ForegroundEvents},
+        {"copy", CheckCopy},
+        {"close and exit", [](const char* exe) { return CheckCloseEnds(exe); }},
+    };
+    return checks;
+}
+
+int RunKitChild(const char* name) {
+    if (std::strcmp(name, "foreground-events") == 0) return ForegroundEventsChild();
+    return 3;
+}
