@@ -33,3 +33,4 @@ add_test(NAME link_layers COMMAND bash ${CMAKE_SOURCE_DIR}/tests/layers/check_li
   ${CMAKE_BINARY_DIR}/layer_objects.txt)
 qorinspy_host_test(end_claim_test tests/toolkit/end_claim_test.cpp)
 qorinspy_host_test(caption_slots_test tests/toolkit/caption_slots_test.cpp)
+qorinspy_host_test(window_placement_test tests/toolkit/window_placement_test.cpp)
