@@ -62,6 +62,11 @@ OptionalRoutine<decltype(::UnhookWinEvent)> UnhookWinEvent{"user32.dll", "Unhook
 Routine<decltype(::GetDC)> GetDC{"user32.dll", "GetDC"};
 Routine<decltype(::ReleaseDC)> ReleaseDC{"user32.dll", "ReleaseDC"};
 Routine<decltype(::DestroyIcon)> DestroyIcon{"user32.dll", "DestroyIcon"};
+Routine<decltype(::ClientToScreen)> ClientToScreen{"user32.dll", "ClientToScreen"};
+Routine<decltype(::MonitorFromRect)> MonitorFromRect{"user32.dll", "MonitorFromRect"};
+Routine<decltype(::MonitorFromPoint)> MonitorFromPoint{"user32.dll", "MonitorFromPoint"};
+Routine<decltype(::GetMonitorInfoW)> GetMonitorInfoW{"user32.dll", "GetMonitorInfoW"};
+Routine<decltype(::EnumDisplayMonitors)> EnumDisplayMonitors{"user32.dll", "EnumDisplayMonitors"};
 OptionalRoutine<GetDpiForWindowFn> GetDpiForWindow{"user32.dll", "GetDpiForWindow"};
 
 // gdi32.dll

@@ -78,6 +78,11 @@ extern OptionalRoutine<decltype(::UnhookWinEvent)> UnhookWinEvent;
 extern Routine<decltype(::GetDC)> GetDC;
 extern Routine<decltype(::ReleaseDC)> ReleaseDC;
 extern Routine<decltype(::DestroyIcon)> DestroyIcon;
+extern Routine<decltype(::ClientToScreen)> ClientToScreen;
+extern Routine<decltype(::MonitorFromRect)> MonitorFromRect;
+extern Routine<decltype(::MonitorFromPoint)> MonitorFromPoint;
+extern Routine<decltype(::GetMonitorInfoW)> GetMonitorInfoW;
+extern Routine<decltype(::EnumDisplayMonitors)> EnumDisplayMonitors;
 // Windows 10 1607 and later only: optional (declared here, the headers
 // target Windows 7).
 using GetDpiForWindowFn = UINT WINAPI(HWND window);

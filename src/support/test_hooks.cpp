@@ -5,6 +5,8 @@
 //   QORINSPY_TEST_FAIL_HIDDEN_WINDOW=1   the toolkit's hidden window cannot be made
 //   QORINSPY_TEST_FAIL_THREAD=n          the n-th worker thread cannot be created
 //   QORINSPY_TEST_FAIL_LOG_LINE=1        the log line's copy fails once the join has begun
+//   QORINSPY_TEST_MONITOR_DPI=dpi        the window's first move takes it onto a monitor of that DPI
+//   QORINSPY_TEST_NO_DPI_FOR_WINDOW=1    GetDpiForWindow reads as missing
 //   QORINSPY_TEST_WORKER_END=exit-routine|after-loop|fatal-during-exit-routine
 //   QORINSPY_TEST_NO_FOCUS_HOOK=1        the tracker's focus-event hook cannot be set
 //   QORINSPY_TEST_FAIL_RECORD_COPY=1     the queue's copy of a record fails once an end is claimed
@@ -96,6 +98,47 @@ void TestJoinBeginning() {
     g_joinBegun = true;
     WaitForFlag(g_logLineCopyFailed, 10000);
 }
+
+namespace {
+int g_monitorDpi = 0;             // the test's monitor's DPI, once the window is on it (UI thread)
+POINT g_firstPlace{};             // where the window first showed
+bool g_firstPlaceKnown = false;
+}  // namespace
+
+void TestMoveOntoOtherMonitor(void* window) {
+    const char* value = std::getenv("QORINSPY_TEST_MONITOR_DPI");
+    HWND hwnd = static_cast<HWND>(window);
+    if (value == nullptr || g_monitorDpi != 0 || !win32::IsWindowVisible(hwnd)) return;
+    RECT now;
+    if (!win32::GetWindowRect(hwnd, &now)) return;
+    if (!g_firstPlaceKnown) {
+        g_firstPlace = {now.left, now.top};
+        g_firstPlaceKnown = true;
+        return;
+    }
+    if (now.left == g_firstPlace.x && now.top == g_firstPlace.y) return;
+    HDC screen = win32::GetDC(nullptr);
+    const int fromDpi = screen != nullptr ? win32::GetDeviceCaps(screen, LOGPIXELSY) : 96;
+    if (screen != nullptr) win32::ReleaseDC(nullptr, screen);
+    g_monitorDpi = std::atoi(value);
+    // Windows suggests the rectangle that suits the new DPI; here the top
+    // left stays and the size scales, which is not what resizing about the
+    // centre (the way without a suggestion) gives.
+    const auto scaled = [fromDpi](long pixels) { return (pixels * g_monitorDpi + fromDpi / 2) / fromDpi; };
+    RECT suggested = {now.left, now.top, now.left + scaled(now.right - now.left),
+                      now.top + scaled(now.bottom - now.top)};
+    char event[80];
+    std::snprintf(event, sizeof event, "dpi-suggested=%ld,%ld,%ld,%ld", static_cast<long>(suggested.left),
+                  static_cast<long>(suggested.top), static_cast<long>(suggested.right),
+                  static_cast<long>(suggested.bottom));
+    TestTrace(event);
+    win32::SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(g_monitorDpi, g_monitorDpi),
+                        reinterpret_cast<LPARAM>(&suggested));
+}
+
+int TestMonitorDpi(int systemDpi) { return g_monitorDpi != 0 ? g_monitorDpi : systemDpi; }
+
+bool TestHidesDpiForWindow() { return EnvironmentIs("QORINSPY_TEST_NO_DPI_FOR_WINDOW", "1"); }
 
 void TestWorkerEndDuringExitRoutine(void (*endProgram)(int)) {
     if (EnvironmentIs("QORINSPY_TEST_WORKER_END", "exit-routine")) StartWorkerEnd(endProgram);
