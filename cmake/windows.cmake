@@ -12,6 +12,7 @@ set(QORINSPY_SYSTEM_SOURCES
   src/toolkit/window_scaling.cpp
   src/toolkit/title_bar_drag.cpp
   src/toolkit/window_builder.cpp
+  src/toolkit/notice.cpp
   src/toolkit/modal_box.cpp
   src/toolkit/ui_thread.cpp
   src/toolkit/clipboard.cpp

@@ -5,6 +5,7 @@
 //   QORINSPY_TEST_FAIL_HIDDEN_WINDOW=1   the toolkit's hidden window cannot be made
 //   QORINSPY_TEST_FAIL_THREAD=n          the n-th worker thread cannot be created
 //   QORINSPY_TEST_FAIL_LOG_LINE=1        the log line's copy fails once the join has begun
+//   QORINSPY_TEST_FAIL_CLIPBOARD_FORMAT=n the n-th clipboard format fails at the first copy
 //   QORINSPY_TEST_MONITOR_DPI=dpi        the window's first move takes it onto a monitor of that DPI
 //   QORINSPY_TEST_NO_DPI_FOR_WINDOW=1    GetDpiForWindow reads as missing
 //   QORINSPY_TEST_WORKER_END=exit-routine|after-loop|fatal-during-exit-routine
@@ -41,7 +42,6 @@ bool WaitForFlag(const std::atomic<bool>& flag, int boundMs) {
 }
 
 std::atomic<bool> g_joinBegun{false};
-std::atomic<bool> g_logLineCopyFailed{false};
 
 // Starts a thread that asks for the end with 77, and waits until it has asked
 // and a little longer, so that an end that does not wait for the first one
@@ -88,15 +88,26 @@ bool TestFailsThreadCreation(int ordinal) {
 bool TestFailsLogLineCopy() {
     if (!g_joinBegun.load() || !EnvironmentIs("QORINSPY_TEST_FAIL_LOG_LINE", "1")) return false;
     TestTrace("log-line-copy-failing");
-    g_logLineCopyFailed = true;
     return true;
 }
 
-void TestJoinBeginning() {
+void TestJoinBeginning(bool (*endClaimed)()) {
     if (!EnvironmentIs("QORINSPY_TEST_FAIL_LOG_LINE", "1")) return;
     TestTrace("join-begun");
     g_joinBegun = true;
-    WaitForFlag(g_logLineCopyFailed, 10000);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!endClaimed() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    TestTrace(endClaimed() ? "join-goes-on-after-the-claim" : "join-goes-on-unclaimed");
+}
+
+bool TestFailsClipboardFormat(int ordinal) {
+    static std::atomic<bool> failed{false};
+    const char* value = std::getenv("QORINSPY_TEST_FAIL_CLIPBOARD_FORMAT");
+    if (value == nullptr || std::atoi(value) != ordinal || failed.exchange(true)) return false;
+    TestTrace("clipboard-format-failing");
+    return true;
 }
 
 namespace {

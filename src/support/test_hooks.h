@@ -14,9 +14,13 @@ bool TestForcesWindowLoadFailure();
 bool TestFailsHiddenWindow();  // the toolkit's hidden window cannot be made
 bool TestFailsThreadCreation(int ordinal);  // the ordinal-th thread the window starts, from 1
 // The presenter's copy of a log line fails (out of memory) once the join has
-// begun; the join waits, within a bound, for that failure before it reads.
+// begun; the join waits, within a bound, until that failure has claimed the
+// end (endClaimed), so that the end is claimed while the press is under way.
 bool TestFailsLogLineCopy();
-void TestJoinBeginning();
+void TestJoinBeginning(bool (*endClaimed)());
+// The ordinal-th format the clipboard is given (from 1) fails at the first
+// copy; later copies go through.
+bool TestFailsClipboardFormat(int ordinal);
 // Another monitor, as a drag or a move onto it would meet one: the window's
 // first move after it shows takes it onto a monitor of the test's DPI. From
 // then on its DPI reads so (TestMonitorDpi filters what the system says),
@@ -47,7 +51,8 @@ inline bool TestForcesWindowLoadFailure() { return false; }
 inline bool TestFailsHiddenWindow() { return false; }
 inline bool TestFailsThreadCreation(int) { return false; }
 inline bool TestFailsLogLineCopy() { return false; }
-inline void TestJoinBeginning() {}
+inline void TestJoinBeginning(bool (*)()) {}
+inline bool TestFailsClipboardFormat(int) { return false; }
 inline void TestMoveOntoOtherMonitor(void*) {}
 inline int TestMonitorDpi(int systemDpi) { return systemDpi; }
 inline bool TestHidesDpiForWindow() { return false; }

@@ -358,6 +358,21 @@ bool HandleWindowKey(const MSG& message) {
     return true;
 }
 
+HWND ButtonWindow(ControlId button) {
+    for (int i = 0; i < g_controlCount; ++i) {
+        if (g_controls[i].id == button && g_controls[i].kind == ControlKind::Button) return g_controls[i].window;
+    }
+    return nullptr;
+}
+
+const char16_t* LayoutText(ControlId id) {
+    if (g_layout == nullptr) return nullptr;
+    for (int i = 0; i < g_layout->controlCount; ++i) {
+        if (g_layout->controls[i].id == id) return g_layout->controls[i].text;
+    }
+    return nullptr;
+}
+
 }  // namespace toolkit_internal
 
 std::uintptr_t NativeWindowHandle() { return reinterpret_cast<std::uintptr_t>(g_mainWindow); }

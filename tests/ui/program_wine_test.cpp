@@ -143,10 +143,18 @@ struct CloseWay {
 
 class ClosingTest : public ProgramTest, public testing::WithParamInterface<CloseWay> {};
 
-TEST_P(ClosingTest, EndsWithExitCodeZeroInTime) {
+// ... and copies nothing: the user's clipboard is as it was.
+TEST_P(ClosingTest, EndsWithExitCodeZeroInTimeAndCopiesNothing) {
+    TestWindow window("关闭之前");
+    ASSERT_TRUE(window.Activate());
+    ASSERT_TRUE(program.WaitForLabelsShowing(window.Handle(), "关闭之前"));
+    const std::string before = "关闭之前用户复制的文字";
+    ASSERT_TRUE(WriteClipboardText(before));
     const ULONGLONG closedAt = NowMs();
     GetParam().close(program);
     ExpectCleanEnd(closedAt);
+    std::string after;
+    EXPECT_TRUE(ReadClipboardText(after) && after == before) << "the clipboard now holds: " << after;
 }
 
 const CloseWay kCloseWays[] = {
