@@ -151,6 +151,12 @@ int TestMonitorDpi(int systemDpi) { return g_monitorDpi != 0 ? g_monitorDpi : sy
 
 bool TestHidesDpiForWindow() { return EnvironmentIs("QORINSPY_TEST_NO_DPI_FOR_WINDOW", "1"); }
 
+void TestTraceDragHold(int x, int y) {
+    char event[40];
+    std::snprintf(event, sizeof event, "drag-hold=%d,%d", x, y);
+    TestTrace(event);
+}
+
 void TestWorkerEndDuringExitRoutine(void (*endProgram)(int)) {
     if (EnvironmentIs("QORINSPY_TEST_WORKER_END", "exit-routine")) StartWorkerEnd(endProgram);
     if (EnvironmentIs("QORINSPY_TEST_WORKER_END", "fatal-during-exit-routine")) {

@@ -29,6 +29,9 @@ bool TestFailsClipboardFormat(int ordinal);
 void TestMoveOntoOtherMonitor(void* window);
 int TestMonitorDpi(int systemDpi);
 bool TestHidesDpiForWindow();  // as on a system without GetDpiForWindow
+// Traces "drag-hold=x,y": where the title-bar drag took hold of the window,
+// from its top left, as the program saw the press.
+void TestTraceDragHold(int x, int y);
 // Another thread asks for the end with the code 77 through endProgram, while
 // the exit routine runs or once the message loop has ended (the hook is called
 // where it names); the caller goes on once that thread has asked.
@@ -56,6 +59,7 @@ inline bool TestFailsClipboardFormat(int) { return false; }
 inline void TestMoveOntoOtherMonitor(void*) {}
 inline int TestMonitorDpi(int systemDpi) { return systemDpi; }
 inline bool TestHidesDpiForWindow() { return false; }
+inline void TestTraceDragHold(int, int) {}
 inline void TestWorkerEndDuringExitRoutine(void (*)(int)) {}
 inline void TestWorkerEndAfterMessageLoop(void (*)(int)) {}
 inline bool TestFailsFocusHook() { return false; }

@@ -1,6 +1,7 @@
 #include "toolkit/title_bar_drag.h"
 
 #include "platform/win32_api.h"
+#include "support/test_hooks.h"
 #include "toolkit/window_scaling.h"
 
 namespace {
@@ -22,6 +23,7 @@ ScreenPoint MessageCursor() {
 void StartTitleBarDrag(HWND window) {
     if (win32::GetKeyState(VK_LBUTTON) >= 0) return;  // a press no button made
     g_drag.hold = TitleBarHold(MessageCursor(), toolkit_internal::OuterRect(window));
+    TestTraceDragHold(g_drag.hold.Offset().x, g_drag.hold.Offset().y);
     g_drag.active = true;
     win32::SetCapture(window);
 }

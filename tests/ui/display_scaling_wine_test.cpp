@@ -92,6 +92,16 @@ long TracedFontHeight(const ProgramUnderTest& program) {
     return height;
 }
 
+// Where the drag took hold of the window, from its top left, as the program
+// saw the press (Wine may give it the pointer where it was a moment before
+// the press); false: no drag.
+bool TracedDragHold(const ProgramUnderTest& program, POINT& hold) {
+    for (const std::string& line : program.Trace()) {
+        if (line.rfind("drag-hold=", 0) == 0) return std::sscanf(line.c_str() + 10, "%ld,%ld", &hold.x, &hold.y) == 2;
+    }
+    return false;
+}
+
 // The rectangle the test build's monitor change suggested; false: none yet.
 bool TracedSuggestion(const ProgramUnderTest& program, RECT& suggested) {
     for (const std::string& line : program.Trace()) {
@@ -303,11 +313,14 @@ TEST_P(DpiChangeTest, LaidOutForTheNewMonitorWithoutTakingTheForeground) {
     RECT suggested{};
     ASSERT_TRUE(TracedSuggestion(program, suggested)) << "the test build made no change of monitor";
     if (c.dragged) {
-        // The cursor keeps its hold: a third of the way along the title bar,
-        // scaled. Wine may let the window land a step short or long of the cursor.
-        const int hold = Scaled(grab.x - before.left, c.monitorDpi);
+        // The cursor keeps its hold on the title bar, scaled with the
+        // window. Wine may let the window land a step short or long of the cursor.
+        POINT taken{};
+        ASSERT_TRUE(TracedDragHold(program, taken)) << "the drag did not take hold";
+        const int hold = Scaled(taken.x, c.monitorDpi);
         EXPECT_NEAR(outer.left, to.x - hold, 12) << "the cursor holds the title bar " << to.x - outer.left
-                                                 << " px from its left, not " << hold;
+                                                 << " px from its left, not " << hold << " (taken at " << taken.x
+                                                 << " at " << c.startDpi << " DPI)";
     } else if (c.withoutGetDpiForWindow) {
         // Its centre where the move put it, within the rounding of a halving.
         const int movedCentreX2 = before.left + before.right - 80;
