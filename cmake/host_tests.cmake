@@ -33,6 +33,7 @@ add_test(NAME link_layers COMMAND bash ${CMAKE_SOURCE_DIR}/tests/layers/check_li
 qorinspy_host_test(end_claim_test tests/toolkit/end_claim_test.cpp)
 qorinspy_host_test(caption_slots_test tests/toolkit/caption_slots_test.cpp)
 qorinspy_host_test(text_locale_test tests/toolkit/text_locale_test.cpp)
+qorinspy_host_test(window_placement_test tests/toolkit/window_placement_test.cpp)
 
 # The link check reads the objects of every target of this build, so that a
 # source of src/ compiled into any of them is checked (the check keeps those

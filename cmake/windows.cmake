@@ -9,8 +9,10 @@ set(QORINSPY_SYSTEM_SOURCES
   src/platform/routine_binding.cpp
   src/platform/win32_api.cpp
   src/platform/desktop_platform_win32.cpp
+  src/toolkit/window_scaling.cpp
   src/toolkit/title_bar_drag.cpp
   src/toolkit/window_builder.cpp
+  src/toolkit/notice.cpp
   src/toolkit/modal_box.cpp
   src/toolkit/ui_thread.cpp
   src/toolkit/clipboard.cpp

@@ -12,11 +12,6 @@
 void FocusTracker();      // the thread's body; loops until the program ends
 void FocusTrackerTurn();  // one poll, without the wait
 
-// The last window of another program that the tracker saw hold the
-// foreground (0: none yet), from any thread: where the foreground goes back
-// when a box of the program's own closes.
-platform::WindowHandle LastForeignForeground();
-
 // Probes of a window, as UTF-16. Title and class name come from buffers
 // pre-filled with 255 spaces, cut at the first zero: at most 254 units, one
 // less when the 254th would be the first half of a character outside the

@@ -29,7 +29,6 @@ Routine<decltype(::SetCapture)> SetCapture{"user32.dll", "SetCapture"};
 Routine<decltype(::ReleaseCapture)> ReleaseCapture{"user32.dll", "ReleaseCapture"};
 Routine<decltype(::IsIconic)> IsIconic{"user32.dll", "IsIconic"};
 Routine<decltype(::LoadImageW)> LoadImageW{"user32.dll", "LoadImageW"};
-Routine<decltype(::SetForegroundWindow)> SetForegroundWindow{"user32.dll", "SetForegroundWindow"};
 Routine<decltype(::LoadCursorA)> LoadCursorA{"user32.dll", "LoadCursorA"};
 Routine<decltype(::SendMessageW)> SendMessageW{"user32.dll", "SendMessageW"};
 Routine<decltype(::PostMessageW)> PostMessageW{"user32.dll", "PostMessageW"};
@@ -47,7 +46,6 @@ Routine<decltype(::DrawTextW)> DrawTextW{"user32.dll", "DrawTextW"};
 Routine<decltype(::InvalidateRect)> InvalidateRect{"user32.dll", "InvalidateRect"};
 Routine<decltype(::SetWindowTextW)> SetWindowTextW{"user32.dll", "SetWindowTextW"};
 Routine<decltype(::IsChild)> IsChild{"user32.dll", "IsChild"};
-Routine<decltype(::IsWindow)> IsWindow{"user32.dll", "IsWindow"};
 Routine<decltype(::OpenClipboard)> OpenClipboard{"user32.dll", "OpenClipboard"};
 Routine<decltype(::EmptyClipboard)> EmptyClipboard{"user32.dll", "EmptyClipboard"};
 Routine<decltype(::SetClipboardData)> SetClipboardData{"user32.dll", "SetClipboardData"};
@@ -62,6 +60,11 @@ OptionalRoutine<decltype(::UnhookWinEvent)> UnhookWinEvent{"user32.dll", "Unhook
 Routine<decltype(::GetDC)> GetDC{"user32.dll", "GetDC"};
 Routine<decltype(::ReleaseDC)> ReleaseDC{"user32.dll", "ReleaseDC"};
 Routine<decltype(::DestroyIcon)> DestroyIcon{"user32.dll", "DestroyIcon"};
+Routine<decltype(::ClientToScreen)> ClientToScreen{"user32.dll", "ClientToScreen"};
+Routine<decltype(::MonitorFromRect)> MonitorFromRect{"user32.dll", "MonitorFromRect"};
+Routine<decltype(::MonitorFromPoint)> MonitorFromPoint{"user32.dll", "MonitorFromPoint"};
+Routine<decltype(::GetMonitorInfoW)> GetMonitorInfoW{"user32.dll", "GetMonitorInfoW"};
+Routine<decltype(::EnumDisplayMonitors)> EnumDisplayMonitors{"user32.dll", "EnumDisplayMonitors"};
 OptionalRoutine<GetDpiForWindowFn> GetDpiForWindow{"user32.dll", "GetDpiForWindow"};
 
 // gdi32.dll

@@ -45,7 +45,6 @@ extern Routine<decltype(::SetCapture)> SetCapture;
 extern Routine<decltype(::ReleaseCapture)> ReleaseCapture;
 extern Routine<decltype(::IsIconic)> IsIconic;
 extern Routine<decltype(::LoadImageW)> LoadImageW;
-extern Routine<decltype(::SetForegroundWindow)> SetForegroundWindow;
 extern Routine<decltype(::LoadCursorA)> LoadCursorA;
 extern Routine<decltype(::SendMessageW)> SendMessageW;
 extern Routine<decltype(::PostMessageW)> PostMessageW;
@@ -63,7 +62,6 @@ extern Routine<decltype(::DrawTextW)> DrawTextW;
 extern Routine<decltype(::InvalidateRect)> InvalidateRect;
 extern Routine<decltype(::SetWindowTextW)> SetWindowTextW;
 extern Routine<decltype(::IsChild)> IsChild;
-extern Routine<decltype(::IsWindow)> IsWindow;
 extern Routine<decltype(::OpenClipboard)> OpenClipboard;
 extern Routine<decltype(::EmptyClipboard)> EmptyClipboard;
 extern Routine<decltype(::SetClipboardData)> SetClipboardData;
@@ -78,6 +76,11 @@ extern OptionalRoutine<decltype(::UnhookWinEvent)> UnhookWinEvent;
 extern Routine<decltype(::GetDC)> GetDC;
 extern Routine<decltype(::ReleaseDC)> ReleaseDC;
 extern Routine<decltype(::DestroyIcon)> DestroyIcon;
+extern Routine<decltype(::ClientToScreen)> ClientToScreen;
+extern Routine<decltype(::MonitorFromRect)> MonitorFromRect;
+extern Routine<decltype(::MonitorFromPoint)> MonitorFromPoint;
+extern Routine<decltype(::GetMonitorInfoW)> GetMonitorInfoW;
+extern Routine<decltype(::EnumDisplayMonitors)> EnumDisplayMonitors;
 // Windows 10 1607 and later only: optional (declared here, the headers
 // target Windows 7).
 using GetDpiForWindowFn = UINT WINAPI(HWND window);

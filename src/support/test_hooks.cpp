@@ -5,6 +5,9 @@
 //   QORINSPY_TEST_FAIL_HIDDEN_WINDOW=1   the toolkit's hidden window cannot be made
 //   QORINSPY_TEST_FAIL_THREAD=n          the n-th worker thread cannot be created
 //   QORINSPY_TEST_FAIL_LOG_LINE=1        the log line's copy fails once the join has begun
+//   QORINSPY_TEST_FAIL_CLIPBOARD_FORMAT=n the n-th clipboard format fails at the first copy
+//   QORINSPY_TEST_MONITOR_DPI=dpi        the window's first move takes it onto a monitor of that DPI
+//   QORINSPY_TEST_NO_DPI_FOR_WINDOW=1    GetDpiForWindow reads as missing
 //   QORINSPY_TEST_WORKER_END=exit-routine|after-loop|fatal-during-exit-routine
 //   QORINSPY_TEST_NO_FOCUS_HOOK=1        the tracker's focus-event hook cannot be set
 //   QORINSPY_TEST_FAIL_RECORD_COPY=1     the queue's copy of a record fails once an end is claimed
@@ -39,7 +42,6 @@ bool WaitForFlag(const std::atomic<bool>& flag, int boundMs) {
 }
 
 std::atomic<bool> g_joinBegun{false};
-std::atomic<bool> g_logLineCopyFailed{false};
 
 // Starts a thread that asks for the end with 77, and waits until it has asked
 // and a little longer, so that an end that does not wait for the first one
@@ -86,15 +88,73 @@ bool TestFailsThreadCreation(int ordinal) {
 bool TestFailsLogLineCopy() {
     if (!g_joinBegun.load() || !EnvironmentIs("QORINSPY_TEST_FAIL_LOG_LINE", "1")) return false;
     TestTrace("log-line-copy-failing");
-    g_logLineCopyFailed = true;
     return true;
 }
 
-void TestJoinBeginning() {
+void TestJoinBeginning(bool (*endClaimed)()) {
     if (!EnvironmentIs("QORINSPY_TEST_FAIL_LOG_LINE", "1")) return;
     TestTrace("join-begun");
     g_joinBegun = true;
-    WaitForFlag(g_logLineCopyFailed, 10000);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!endClaimed() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    TestTrace(endClaimed() ? "join-goes-on-after-the-claim" : "join-goes-on-unclaimed");
+}
+
+bool TestFailsClipboardFormat(int ordinal) {
+    static std::atomic<bool> failed{false};
+    const char* value = std::getenv("QORINSPY_TEST_FAIL_CLIPBOARD_FORMAT");
+    if (value == nullptr || std::atoi(value) != ordinal || failed.exchange(true)) return false;
+    TestTrace("clipboard-format-failing");
+    return true;
+}
+
+namespace {
+int g_monitorDpi = 0;             // the test's monitor's DPI, once the window is on it (UI thread)
+POINT g_firstPlace{};             // where the window first showed
+bool g_firstPlaceKnown = false;
+}  // namespace
+
+void TestMoveOntoOtherMonitor(void* window) {
+    const char* value = std::getenv("QORINSPY_TEST_MONITOR_DPI");
+    HWND hwnd = static_cast<HWND>(window);
+    if (value == nullptr || g_monitorDpi != 0 || !win32::IsWindowVisible(hwnd)) return;
+    RECT now;
+    if (!win32::GetWindowRect(hwnd, &now)) return;
+    if (!g_firstPlaceKnown) {
+        g_firstPlace = {now.left, now.top};
+        g_firstPlaceKnown = true;
+        return;
+    }
+    if (now.left == g_firstPlace.x && now.top == g_firstPlace.y) return;
+    HDC screen = win32::GetDC(nullptr);
+    const int fromDpi = screen != nullptr ? win32::GetDeviceCaps(screen, LOGPIXELSY) : 96;
+    if (screen != nullptr) win32::ReleaseDC(nullptr, screen);
+    g_monitorDpi = std::atoi(value);
+    // Windows suggests the rectangle that suits the new DPI; here the top
+    // left stays and the size scales, which is not what resizing about the
+    // centre (the way without a suggestion) gives.
+    const auto scaled = [fromDpi](long pixels) { return (pixels * g_monitorDpi + fromDpi / 2) / fromDpi; };
+    RECT suggested = {now.left, now.top, now.left + scaled(now.right - now.left),
+                      now.top + scaled(now.bottom - now.top)};
+    char event[80];
+    std::snprintf(event, sizeof event, "dpi-suggested=%ld,%ld,%ld,%ld", static_cast<long>(suggested.left),
+                  static_cast<long>(suggested.top), static_cast<long>(suggested.right),
+                  static_cast<long>(suggested.bottom));
+    TestTrace(event);
+    win32::SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(g_monitorDpi, g_monitorDpi),
+                        reinterpret_cast<LPARAM>(&suggested));
+}
+
+int TestMonitorDpi(int systemDpi) { return g_monitorDpi != 0 ? g_monitorDpi : systemDpi; }
+
+bool TestHidesDpiForWindow() { return EnvironmentIs("QORINSPY_TEST_NO_DPI_FOR_WINDOW", "1"); }
+
+void TestTraceDragHold(int x, int y) {
+    char event[40];
+    std::snprintf(event, sizeof event, "drag-hold=%d,%d", x, y);
+    TestTrace(event);
 }
 
 void TestWorkerEndDuringExitRoutine(void (*endProgram)(int)) {

@@ -7,15 +7,31 @@
 #ifdef QORINSPY_TEST_BUILD
 void TestTrace(const char* event);  // appends a line to the file named by QORINSPY_TEST_TRACE
 // Traces "font-height=<lfHeight>" of the font (an HFONT) the window's texts
-// are drawn with: the display scaling test reads it.
+// are drawn with, at the start and at each change of DPI: the display
+// scaling test reads it.
 void TestTraceFontHeight(const void* font);
 bool TestForcesWindowLoadFailure();
 bool TestFailsHiddenWindow();  // the toolkit's hidden window cannot be made
 bool TestFailsThreadCreation(int ordinal);  // the ordinal-th thread the window starts, from 1
 // The presenter's copy of a log line fails (out of memory) once the join has
-// begun; the join waits, within a bound, for that failure before it reads.
+// begun; the join waits, within a bound, until that failure has claimed the
+// end (endClaimed), so that the end is claimed while the press is under way.
 bool TestFailsLogLineCopy();
-void TestJoinBeginning();
+void TestJoinBeginning(bool (*endClaimed)());
+// The ordinal-th format the clipboard is given (from 1) fails at the first
+// copy; later copies go through.
+bool TestFailsClipboardFormat(int ordinal);
+// Another monitor, as a drag or a move onto it would meet one: the window's
+// first move after it shows takes it onto a monitor of the test's DPI. From
+// then on its DPI reads so (TestMonitorDpi filters what the system says),
+// and it gets the WM_DPICHANGED the system would send, with a suggested
+// rectangle (traced "dpi-suggested=left,top,right,bottom"). window: an HWND.
+void TestMoveOntoOtherMonitor(void* window);
+int TestMonitorDpi(int systemDpi);
+bool TestHidesDpiForWindow();  // as on a system without GetDpiForWindow
+// Traces "drag-hold=x,y": where the title-bar drag took hold of the window,
+// from its top left, as the program saw the press.
+void TestTraceDragHold(int x, int y);
 // Another thread asks for the end with the code 77 through endProgram, while
 // the exit routine runs or once the message loop has ended (the hook is called
 // where it names); the caller goes on once that thread has asked.
@@ -38,7 +54,12 @@ inline bool TestForcesWindowLoadFailure() { return false; }
 inline bool TestFailsHiddenWindow() { return false; }
 inline bool TestFailsThreadCreation(int) { return false; }
 inline bool TestFailsLogLineCopy() { return false; }
-inline void TestJoinBeginning() {}
+inline void TestJoinBeginning(bool (*)()) {}
+inline bool TestFailsClipboardFormat(int) { return false; }
+inline void TestMoveOntoOtherMonitor(void*) {}
+inline int TestMonitorDpi(int systemDpi) { return systemDpi; }
+inline bool TestHidesDpiForWindow() { return false; }
+inline void TestTraceDragHold(int, int) {}
 inline void TestWorkerEndDuringExitRoutine(void (*)(int)) {}
 inline void TestWorkerEndAfterMessageLoop(void (*)(int)) {}
 inline bool TestFailsFocusHook() { return false; }

@@ -65,13 +65,16 @@ void RunMessageLoop();
 
 std::uintptr_t NativeWindowHandle();  // HWND of the loaded window; 0 = none
 
-// A modal message box; the answer as MessageBoxA gives it (0: no box). When
-// closing it hands the foreground to the program's own window, the
-// foreground goes on to handBackTo() (the last window of another program
-// that held it), if that one is still visible, enabled and not minimised;
-// otherwise it stays where the system put it.
-int ShowModalBox(std::uintptr_t owner, const char16_t* text, const char16_t* title, std::uint32_t style,
-                 std::uintptr_t (*handBackTo)());
+// A modal message box; the answer as MessageBoxW gives it (0: no box). None
+// once an end of the program has been claimed: that end goes on.
+int ShowModalBox(std::uintptr_t owner, const char16_t* text, const char16_t* title, std::uint32_t style);
+
+// A notice in the window itself, in place of a button's text: it makes no
+// window, so it takes no activation and leaves nothing for the tracker to
+// record. It stays until cleared, which gives the button its layout's text
+// back. Another program reads it as the button's text.
+void ShowNotice(ControlId button, const char16_t* text);
+void ClearNotice(ControlId button);
 
 void RegisterExitRoutine(void (*routine)());
 
@@ -86,10 +89,17 @@ void RegisterExitRoutine(void (*routine)());
 // system libraries then stay loaded until the process itself ends.
 void KeepPlatformBindingsToProcessEnd();
 
+enum class ClipboardResult {
+    Copied,   // the text is on the clipboard in all three formats
+    Busy,     // another program held the clipboard: it is as it was
+    Failed,   // a format could not be put: the clipboard is emptied, none of the text is on it
+    Refused,  // an end of the program has been claimed: the clipboard is as it was
+};
+
 // Puts text on the clipboard as it is (CF_UNICODETEXT), and for programs that
 // paste only ANSI text in the system's code page (CF_TEXT, each character
 // that code page cannot hold as the system's own conversion makes it) with
 // a locale of that code page (CF_LOCALE); opened with the toolkit's window.
 // A clipboard held by another program is asked again for about a second.
-// True only when the text is on the clipboard in all three formats.
-bool PutTextOnClipboard(const char16_t* text);
+// All three formats or none: never a part of the copy.
+ClipboardResult PutTextOnClipboard(const char16_t* text);

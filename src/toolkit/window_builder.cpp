@@ -1,9 +1,9 @@
 // Builds the program's one window from its layout, with self-painting labels
 // and native buttons, keeps and paints the labels' texts, and keeps the
-// window out of the activation (its title-bar drag: title_bar_drag.cpp).
-// The layout is in pixels at 96 DPI; the window is laid out at the DPI of its
-// monitor (the manifest declares per-monitor awareness), again when it moves
-// to a monitor of another DPI. UI thread only.
+// window out of the activation (its title-bar drag: title_bar_drag.cpp). It
+// lays the window out again when its DPI changes (the sizes, font and icons
+// for a DPI: window_scaling.cpp), and keeps its title bar within reach when
+// the monitors or their work areas change. UI thread only.
 #include "platform/fatal_error.h"
 #include "platform/win32_api.h"
 #include "support/owned_memory.h"
@@ -12,6 +12,11 @@
 #include "toolkit/end_claim.h"
 #include "toolkit/title_bar_drag.h"
 #include "toolkit/window_builder.h"
+#include "toolkit/window_scaling.h"
+
+using toolkit_internal::GuiFont;
+using toolkit_internal::LaidOutDpi;
+using toolkit_internal::Scaled;
 
 namespace {
 
@@ -42,80 +47,6 @@ LoadedControl* ControlByWindow(HWND window) {
         if (g_controls[i].window == window) return &g_controls[i];
     }
     return nullptr;
-}
-
-// --- Display scaling ---
-
-constexpr int kLayoutDpi = 96;  // the DPI the layout's pixels are for
-int g_systemDpi = kLayoutDpi;   // the DPI of the stock font and the system metrics
-int g_dpi = kLayoutDpi;         // the DPI the window is laid out at
-
-// A layout size at the window's DPI, rounded to the nearest pixel.
-int Scaled(int pixels) { return (pixels * g_dpi + kLayoutDpi / 2) / kLayoutDpi; }
-
-int SystemDpi() {
-    HDC screen = win32::GetDC(nullptr);
-    const int dpi = screen != nullptr ? win32::GetDeviceCaps(screen, LOGPIXELSY) : 0;
-    if (screen != nullptr) win32::ReleaseDC(nullptr, screen);
-    return dpi > 0 ? dpi : kLayoutDpi;
-}
-
-// The window's DPI as the system keeps it (Windows 10 1607 and later); before
-// that, the one the caller has (the system's, or what WM_DPICHANGED said).
-int WindowDpi(HWND window, int otherwise) {
-    win32::GetDpiForWindowFn* getDpi = win32::GetDpiForWindow.Get();
-    const int dpi = getDpi != nullptr ? static_cast<int>(getDpi(window)) : 0;
-    return dpi > 0 ? dpi : otherwise;
-}
-
-// A font or icon we made, deleted when replaced or when the program ends.
-template <typename Handle, typename Deleter, Deleter& kDelete>
-class OwnedGdi {
-public:
-    OwnedGdi() = default;
-    explicit OwnedGdi(Handle handle) : handle_(handle) {}
-    ~OwnedGdi() { Reset(); }
-    OwnedGdi(const OwnedGdi&) = delete;
-    OwnedGdi& operator=(const OwnedGdi&) = delete;
-    OwnedGdi& operator=(OwnedGdi&& other) {
-        if (this != &other) {
-            Reset();
-            handle_ = other.handle_;
-            other.handle_ = nullptr;
-        }
-        return *this;
-    }
-    Handle Get() const { return handle_; }
-
-private:
-    void Reset() {
-        if (handle_ != nullptr) kDelete(handle_);
-        handle_ = nullptr;
-    }
-    Handle handle_ = nullptr;
-};
-using OwnedFont = OwnedGdi<HGDIOBJ, decltype(win32::DeleteObject), win32::DeleteObject>;
-using OwnedIcon = OwnedGdi<HICON, decltype(win32::DestroyIcon), win32::DestroyIcon>;
-
-OwnedFont g_scaledFont;  // the stock font at the window's DPI, when that is not the system's
-OwnedIcon g_icons[2];    // big and small
-
-// The stock font is made for the system's DPI: used as it is there (so at
-// 96 DPI everything stays as it always was), scaled on another monitor.
-HFONT GuiFont() {
-    if (g_scaledFont.Get() != nullptr) return static_cast<HFONT>(g_scaledFont.Get());
-    return static_cast<HFONT>(win32::GetStockObject(DEFAULT_GUI_FONT));
-}
-
-OwnedFont GuiFontFor(int dpi) {
-    if (dpi == g_systemDpi) return OwnedFont();
-    LOGFONTW font{};
-    if (win32::GetObjectW(win32::GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font) != sizeof font) {
-        return OwnedFont();  // the stock font unscaled is better than none
-    }
-    font.lfHeight = (font.lfHeight * dpi - g_systemDpi / 2) / g_systemDpi;  // negative: character height
-    font.lfWidth = 0;
-    return OwnedFont(win32::CreateFontIndirectW(&font));
 }
 
 void DrawLabel(HWND window, HDC dc) {
@@ -166,7 +97,10 @@ void RaiseClicked(HWND window, ControlId id, HWND source) {
     g_handlingClick = false;
 }
 
-void ApplyDpi(HWND window, int announcedDpi);
+void FollowDrag(HWND window);
+void FinishDrag(HWND window);
+void OnDpiChanged(HWND window, WPARAM wParam, LPARAM lParam);
+void KeepReachable(HWND window);
 
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -183,19 +117,35 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         break;
     case WM_MOUSEMOVE:
         if (!TitleBarDragActive()) break;
-        FollowTitleBarDrag(window, wParam);
+        if ((wParam & MK_LBUTTON) == 0) {
+            FinishDrag(window);  // released where we did not see it, or never pressed
+            return 0;
+        }
+        FollowDrag(window);
         return 0;
     case WM_LBUTTONUP:
     case WM_NCLBUTTONUP:
         if (!TitleBarDragActive()) break;
-        FinishTitleBarDrag(window);
+        FollowDrag(window);  // the last move may come with the release only
+        FinishDrag(window);
         return 0;
     case WM_CAPTURECHANGED:
+        if (!TitleBarDragActive()) return 0;
         DropTitleBarDrag();
+        FinishDrag(window);
         return 0;
     case WM_DPICHANGED:
-        ApplyDpi(window, LOWORD(wParam));
+        OnDpiChanged(window, wParam, lParam);
         return 0;
+    case WM_DISPLAYCHANGE:
+        KeepReachable(window);  // a monitor came, went or changed its size
+        break;
+    case WM_SETTINGCHANGE:
+        if (wParam == SPI_SETWORKAREA) KeepReachable(window);  // lParam is not read
+        break;
+    case WM_WINDOWPOSCHANGED:
+        TestMoveOntoOtherMonitor(window);
+        break;
     case WM_SYSCOMMAND:
         switch (wParam & 0xFFF0) {
         case SC_MINIMIZE:
@@ -205,6 +155,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
             return 0;
         case SC_RESTORE:
             if (win32::IsIconic(window)) win32::ShowWindow(window, SW_SHOWNOACTIVATE);
+            KeepReachable(window);  // the monitors may have changed while it was minimised
             return 0;
         case SC_MOVE:
         case SC_SIZE:
@@ -280,53 +231,99 @@ HWND CreateControl(const ControlLayout& control) {
     return window;
 }
 
-// Each size from the icon group for what it is, not one scaled by the system.
-// The metrics are the system DPI's; on a monitor of another DPI, scaled.
-void SetIcons(const char16_t* iconGroup) {
-    const struct {
-        WPARAM which;
-        int widthMetric, heightMetric;
-    } sizes[] = {{ICON_BIG, SM_CXICON, SM_CYICON}, {ICON_SMALL, SM_CXSMICON, SM_CYSMICON}};
-    for (int i = 0; i < 2; ++i) {
-        const auto& size = sizes[i];
-        HANDLE icon = win32::LoadImageW(Instance(), win32::Wide(iconGroup), IMAGE_ICON,
-                                        win32::GetSystemMetrics(size.widthMetric) * g_dpi / g_systemDpi,
-                                        win32::GetSystemMetrics(size.heightMetric) * g_dpi / g_systemDpi,
-                                        LR_DEFAULTCOLOR);
-        win32::SendMessageW(g_mainWindow, WM_SETICON, size.which, reinterpret_cast<LPARAM>(icon));
-        g_icons[i] = OwnedIcon(static_cast<HICON>(icon));  // the one it replaces is no longer shown
+// --- Changes of DPI, monitors and work areas ---
+
+bool g_reachCheckWaiting = false;  // a change came during the drag: looked at once it ends
+
+void GiveFont(HFONT font) {
+    win32::SendMessageW(g_mainWindow, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    for (int i = 0; i < g_controlCount; ++i) {
+        win32::SendMessageW(g_controls[i].window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     }
 }
 
-// The window's outer size and the controls' places at its DPI, around the
-// centre it has; the font and icons made for that DPI.
-void ApplyDpi(HWND window, int announcedDpi) {
-    // Anyone may send this message: the DPI is the system's word where it
-    // can be had, and the message's rectangle (a pointer) is not read.
-    const int dpi = WindowDpi(window, announcedDpi);
-    if (dpi == g_dpi || dpi < kLayoutDpi / 2 || dpi > kLayoutDpi * 8 || g_layout == nullptr) return;
-    ScaleTitleBarDragGrip(g_dpi, dpi);
-    g_dpi = dpi;
-    RECT outer;
-    win32::GetWindowRect(window, &outer);
-    const int width = Scaled(g_layout->width);
-    const int height = Scaled(g_layout->height);
-    win32::SetWindowPos(window, nullptr, (outer.left + outer.right - width) / 2,
-                        (outer.top + outer.bottom - height) / 2, width, height,
-                        SWP_NOZORDER | SWP_NOACTIVATE);
-    OwnedFont font = GuiFontFor(dpi);
-    HFONT shown = font.Get() != nullptr ? static_cast<HFONT>(font.Get())
-                                        : static_cast<HFONT>(win32::GetStockObject(DEFAULT_GUI_FONT));
-    win32::SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(shown), FALSE);
+// The window laid out at dpi at place (its outer rectangle): the controls'
+// places, the font and the icons for that DPI.
+void ApplyDpi(HWND window, int dpi, const ScreenRect& place) {
+    toolkit_internal::SetLaidOutDpi(dpi, GiveFont);
     for (int i = 0; i < g_controlCount && i < g_layout->controlCount; ++i) {
         const ControlLayout& control = g_layout->controls[i];
-        win32::SendMessageW(g_controls[i].window, WM_SETFONT, reinterpret_cast<WPARAM>(shown), FALSE);
         win32::SetWindowPos(g_controls[i].window, nullptr, Scaled(control.left), Scaled(control.top),
                             Scaled(control.width), Scaled(control.height), SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    g_scaledFont = static_cast<OwnedFont&&>(font);  // the old one is no longer selected anywhere
-    SetIcons(g_layout->iconGroup);
+    toolkit_internal::SetIcons(window, g_layout->iconGroup);
+    TestTraceFontHeight(GuiFont());
     win32::InvalidateRect(window, nullptr, TRUE);
+    // Last: the move may bring the next change of DPI, which then finds
+    // everything done for this one.
+    win32::SetWindowPos(window, nullptr, place.left, place.top, place.Width(), place.Height(),
+                        SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void KeepReachable(HWND window) {
+    if (TitleBarDragActive()) {
+        g_reachCheckWaiting = true;  // the cursor holds it now
+        return;
+    }
+    g_reachCheckWaiting = false;
+    toolkit_internal::KeepTitleBarReachable(window);
+}
+
+// The dragged window to its place for the cursor, laid out again there when
+// the place says so (window_placement.h, FollowCursor).
+void FollowDrag(HWND window) {
+    DragPlace place;
+    if (g_layout == nullptr || !TitleBarDragPlace(window, g_layout->width, g_layout->height, place)) return;
+    if (place.dpi != LaidOutDpi()) {
+        ApplyDpi(window, place.dpi, place.window);
+        return;
+    }
+    win32::SetWindowPos(window, nullptr, place.window.left, place.window.top, 0, 0,
+                        SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// A DPI that waited under the drag is taken about the window's centre.
+void FinishDrag(HWND window) {
+    EndTitleBarDrag();
+    const int dpi = toolkit_internal::WindowDpi(window);
+    if (g_layout != nullptr && dpi != LaidOutDpi() && toolkit_internal::UsableDpi(dpi)) {
+        ApplyDpi(window, dpi,
+                 ResizedAboutCentre(toolkit_internal::OuterRect(window), ScaledToDpi(g_layout->width, dpi),
+                                    ScaledToDpi(g_layout->height, dpi)));
+        g_reachCheckWaiting = true;
+    }
+    if (g_reachCheckWaiting) KeepReachable(window);
+}
+
+// Anyone may send WM_DPICHANGED. The DPI is the system's word where it can be
+// had (GetDpiForWindow): a message that finds it unchanged changes nothing,
+// and its rectangle (a pointer) is read only for a change the system made.
+// Without that routine (Windows 8.1) the message's DPI is all there is, and
+// its rectangle is never read: the window is resized about its centre.
+void OnDpiChanged(HWND window, WPARAM wParam, LPARAM lParam) {
+    static int depth = 0;  // the system answering our own moves: bounded
+    if (g_layout == nullptr || depth > 2) return;
+    toolkit_internal::NoteAnnouncedDpi(LOWORD(wParam));
+    if (TitleBarDragActive()) {
+        ++depth;
+        FollowDrag(window);  // the cursor's hold decides where it goes
+        --depth;
+        return;
+    }
+    const int dpi = toolkit_internal::WindowDpi(window);
+    if (dpi == LaidOutDpi() || !toolkit_internal::UsableDpi(dpi)) return;
+    ScreenRect place = ResizedAboutCentre(toolkit_internal::OuterRect(window), ScaledToDpi(g_layout->width, dpi),
+                                          ScaledToDpi(g_layout->height, dpi));
+    if (toolkit_internal::SystemGivesWindowDpi() && lParam != 0) {
+        // The system's suggestion keeps the window under the cursor on the new monitor.
+        const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
+        place = {static_cast<int>(suggested.left), static_cast<int>(suggested.top),
+                 static_cast<int>(suggested.right), static_cast<int>(suggested.bottom)};
+    }
+    ++depth;
+    ApplyDpi(window, dpi, place);
+    KeepReachable(window);
+    --depth;
 }
 
 [[noreturn]] void LoadFailed() { FatalRuntimeError(u"载入启动窗口失败"); }
@@ -361,6 +358,21 @@ bool HandleWindowKey(const MSG& message) {
     return true;
 }
 
+HWND ButtonWindow(ControlId button) {
+    for (int i = 0; i < g_controlCount; ++i) {
+        if (g_controls[i].id == button && g_controls[i].kind == ControlKind::Button) return g_controls[i].window;
+    }
+    return nullptr;
+}
+
+const char16_t* LayoutText(ControlId id) {
+    if (g_layout == nullptr) return nullptr;
+    for (int i = 0; i < g_layout->controlCount; ++i) {
+        if (g_layout->controls[i].id == id) return g_layout->controls[i].text;
+    }
+    return nullptr;
+}
+
 }  // namespace toolkit_internal
 
 std::uintptr_t NativeWindowHandle() { return reinterpret_cast<std::uintptr_t>(g_mainWindow); }
@@ -373,8 +385,7 @@ void LoadWindow(const WindowLayout& layout) {
     }
 
     // Centred on the primary screen; the divisions truncate toward zero.
-    g_systemDpi = SystemDpi();
-    g_dpi = g_systemDpi;
+    toolkit_internal::StartScaling();
     int width = Scaled(layout.width);
     int height = Scaled(layout.height);
     g_mainWindow = win32::CreateWindowExW(0, win32::Wide(layout.className), win32::Wide(layout.title), layout.style,
@@ -384,12 +395,11 @@ void LoadWindow(const WindowLayout& layout) {
     if (g_mainWindow == nullptr) LoadFailed();
 
     // The primary screen's DPI may have changed since the system's was set.
-    const int dpi = WindowDpi(g_mainWindow, g_systemDpi);
-    if (dpi != g_dpi) {
-        g_dpi = dpi;
+    const int dpi = toolkit_internal::WindowDpi(g_mainWindow);
+    if (dpi != LaidOutDpi() && toolkit_internal::UsableDpi(dpi)) {
+        toolkit_internal::SetLaidOutDpi(dpi, GiveFont);
         width = Scaled(layout.width);
         height = Scaled(layout.height);
-        g_scaledFont = GuiFontFor(dpi);
         win32::SetWindowPos(g_mainWindow, nullptr, (win32::GetSystemMetrics(SM_CXSCREEN) - width) / 2,
                             (win32::GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height,
                             SWP_NOZORDER | SWP_NOACTIVATE);
@@ -400,12 +410,13 @@ void LoadWindow(const WindowLayout& layout) {
         win32::SetWindowPos(g_mainWindow, nullptr, 0, 0, width, height,
                             SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
+    toolkit_internal::KeepTitleBarReachable(g_mainWindow);
 
     // The system's Move would start its move loop, which activates the
     // window; the window is moved by dragging its title bar instead.
     win32::DeleteMenu(win32::GetSystemMenu(g_mainWindow, FALSE), SC_MOVE, MF_BYCOMMAND);
 
-    SetIcons(layout.iconGroup);
+    toolkit_internal::SetIcons(g_mainWindow, layout.iconGroup);
     win32::SendMessageW(g_mainWindow, WM_SETFONT, reinterpret_cast<WPARAM>(GuiFont()), FALSE);
     TestTraceFontHeight(GuiFont());
     win32::SetWindowPos(g_mainWindow, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);

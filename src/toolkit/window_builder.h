@@ -1,5 +1,5 @@
 // The window side of the toolkit, for its other files (UI thread only): the
-// loaded window, its labels' texts, and its own keys.
+// loaded window, its labels' texts, its buttons, and its own keys.
 #pragma once
 
 #include <windows.h>
@@ -14,5 +14,7 @@ void ApplyLabelCaption(ControlId label, const char16_t* text);
 // the end of the program is under way.
 void ApplyWaitingCaptions();
 bool HandleWindowKey(const MSG& message);  // true when the key was the window's own (Esc)
+HWND ButtonWindow(ControlId button);        // null: no such button loaded
+const char16_t* LayoutText(ControlId id);   // the control's text in the layout; null: none
 
 }  // namespace toolkit_internal

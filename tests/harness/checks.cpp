@@ -133,6 +133,14 @@ CheckOutcome CheckCloseEnds(const char* exe,
     for (const auto& way : ways) {
         ProgramUnderTest program(exe);
         if (!notes.Expect(program.Start() && program.WaitForWindow(), "the program did not show its window")) break;
+        // A history to copy, and the user's own text on the clipboard.
+        TestWindow window("关闭之前");
+        if (!notes.Expect(window.Activate() && program.WaitForLabelsShowing(window.Handle(), "关闭之前"),
+                          std::string(way.name) + ": the labels did not follow a window")) {
+            continue;
+        }
+        const std::string usersText = "关闭之前用户复制的文字";
+        notes.Expect(WriteClipboardText(usersText), "the clipboard could not be written");
         const ULONGLONG closedAt = NowMs();
         way.close(program);
         const ULONGLONG msToExit = program.MsToExitSince(closedAt);
@@ -140,6 +148,9 @@ CheckOutcome CheckCloseEnds(const char* exe,
         notes.Expect(msToExit <= kEndBoundMs, std::string(way.name) + ": ended after " + std::to_string(msToExit) +
                                                   " ms, over " + std::to_string(kEndBoundMs));
         notes.Expect(program.ExitCode() == 0, std::string(way.name) + ": exit code " + std::to_string(program.ExitCode()));
+        std::string after;
+        notes.Expect(ReadClipboardText(after) && after == usersText,
+                     std::string(way.name) + ": the close copied, the clipboard now holds " + after);
         notes.Saw(std::string(way.name) + " " + std::to_string(msToExit) + " ms");
         if (afterEachEnd) afterEachEnd(program, way.name);
     }

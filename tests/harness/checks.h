@@ -43,7 +43,8 @@ private:
 CheckOutcome CheckCopy(const char* exe);
 
 // Each way a user closes the window (WM_CLOSE, the system menu's Close, Esc)
-// ends the program with 0 within the bound. afterEachEnd, when given, looks
+// ends the program with 0 within the bound, and copies nothing: the user's
+// own text stays on the clipboard. afterEachEnd, when given, looks
 // further at each ended program (the Wine tests read the test build's trace).
 CheckOutcome CheckCloseEnds(const char* exe,
                             const std::function<void(const ProgramUnderTest&, const char* way)>& afterEachEnd = nullptr);

@@ -1,6 +1,7 @@
 #include "desktop.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -206,6 +207,39 @@ bool ReadClipboardLocale(LCID& locale) {
     return ReadClipboardFormat(CF_LOCALE, [&locale](const void* block, SIZE_T size) {
         locale = size >= sizeof(LCID) ? *static_cast<const LCID*>(block) : 0;
     });
+}
+
+std::vector<UINT> ClipboardFormats() {
+    std::vector<UINT> formats;
+    bool opened = false;
+    WaitUntil([&opened] { return opened = OpenClipboard(nullptr) != FALSE; }, 3000);
+    if (!opened) return formats;
+    for (UINT format = 0; (format = EnumClipboardFormats(format)) != 0;) formats.push_back(format);
+    CloseClipboard();
+    return formats;
+}
+
+bool WriteClipboardText(const std::string& text) {
+    const std::wstring wide = Wide(text);
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (wide.size() + 1) * sizeof(wchar_t));
+    if (block == nullptr) return false;
+    std::memcpy(GlobalLock(block), wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
+    GlobalUnlock(block);
+    // Opened with a window: Windows refuses SetClipboardData after
+    // EmptyClipboard on a clipboard opened without an owner.
+    HWND owner = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleA(nullptr),
+                                 nullptr);
+    bool opened = false;
+    WaitUntil([&] { return opened = OpenClipboard(owner) != FALSE; }, 3000);
+    bool put = false;
+    if (opened) {
+        EmptyClipboard();
+        put = SetClipboardData(CF_UNICODETEXT, block) != nullptr;
+        CloseClipboard();
+    }
+    if (!put) GlobalFree(block);
+    DestroyWindow(owner);
+    return put;
 }
 
 void LearnOfNewHooks() {

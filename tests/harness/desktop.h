@@ -91,6 +91,12 @@ bool ReadClipboardText(std::string& text);
 bool ReadClipboardAnsi(std::string& bytes);
 // The clipboard's CF_LOCALE.
 bool ReadClipboardLocale(LCID& locale);
+// Every format on the clipboard, in its order (those the system offers made
+// from others included); empty when there is none or it cannot be opened.
+std::vector<UINT> ClipboardFormats();
+// Puts a text of the caller's on the clipboard (CF_UNICODETEXT), as the
+// user's own copy from before; true when it is there.
+bool WriteClipboardText(const std::string& text);
 
 // One copied line taken apart: time|handle|class|title|path (the title may
 // itself hold '|').

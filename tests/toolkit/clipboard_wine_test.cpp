@@ -39,14 +39,14 @@ TEST(PutTextOnClipboard, WhileTheClipboardIsHeldItAnswersOtherThreadsAndReportsF
         done = true;
     });
     asking = true;
-    const bool put = PutTextOnClipboard(u"text");
+    const ClipboardResult put = PutTextOnClipboard(u"text");
     ASSERT_TRUE(WaitUntil([&] { return done.load(); }, 5000));  // answers it here at the latest
     worker.join();
     release = true;
     holder.join();
     DestroyWindow(uiWindow);
 
-    EXPECT_FALSE(put) << "a held clipboard must be reported";
+    EXPECT_EQ(put, ClipboardResult::Busy) << "a held clipboard must be reported";
     EXPECT_LT(answeredAfterMs.load(), 200u) << "the retries did not answer the other thread";
 }
 
@@ -59,7 +59,7 @@ TEST(PutTextOnClipboard, WhileTheClipboardIsHeldItAnswersOtherThreadsAndReportsF
 TEST(PutTextOnClipboard, PutsTheAnsiFormItsLocaleAndTheTextItselfInThatOrder) {
     InitialiseToolkit();
     const std::u16string text = u"1|2|Notepad|记事本 — a|Ελληνικά かな 🙂\r\n";
-    ASSERT_TRUE(PutTextOnClipboard(text.c_str()));
+    ASSERT_EQ(PutTextOnClipboard(text.c_str()), ClipboardResult::Copied);
 
     ASSERT_TRUE(OpenClipboard(nullptr));
     std::vector<UINT> formats;

@@ -1,8 +1,9 @@
 // The toolkit's window in this process: each label draws its text exactly as
 // DrawText does with left, vertically centred, single line, no prefix ("&"
 // shown as itself, CR and LF on one line, cut at the right edge with no
-// ellipsis, nothing but background for an empty text), and the window carries
-// each icon size from the icon group for what it is.
+// ellipsis, nothing but background for an empty text), the window carries
+// each icon size from the icon group for what it is, and its system menu has
+// no Move (the system's move loop would activate it).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -46,7 +47,8 @@ ControlLayout LabelAt(int index) {
 }
 
 const ControlLayout kControls[] = {LabelAt(0), LabelAt(1), LabelAt(2), LabelAt(3), LabelAt(4)};
-const WindowLayout kLayout = {u"QorinSPY.ToolkitTest", u"toolkit test", 300, 200, WS_OVERLAPPED | WS_CAPTION,
+const WindowLayout kLayout = {u"QorinSPY.ToolkitTest", u"toolkit test", 300, 200,
+                              WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
                               u"DEFAULT_ICON", kControls, kLabelCount, nullptr, nullptr};
 
 // A 32-bit bitmap of the label's size selected into a memory DC.
@@ -158,4 +160,13 @@ TEST_F(WindowBuilderTest, EachIconSizeComesFromTheIconGroup) {
     EXPECT_EQ(big.cy, GetSystemMetrics(SM_CYICON));
     EXPECT_EQ(small.cx, GetSystemMetrics(SM_CXSMICON));
     EXPECT_EQ(small.cy, GetSystemMetrics(SM_CYSMICON));
+}
+
+// Read here, in the window's own process: the system menu cannot be read from another.
+TEST_F(WindowBuilderTest, TheSystemMenuHasNoMove) {
+    HMENU menu = GetSystemMenu(Main(), FALSE);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_NE(GetMenuState(menu, SC_CLOSE, MF_BYCOMMAND), static_cast<UINT>(-1)) << "the menu read here is not the window's";
+    EXPECT_NE(GetMenuState(menu, SC_MINIMIZE, MF_BYCOMMAND), static_cast<UINT>(-1));
+    EXPECT_EQ(GetMenuState(menu, SC_MOVE, MF_BYCOMMAND), static_cast<UINT>(-1)) << "the menu offers Move";
 }

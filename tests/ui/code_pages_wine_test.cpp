@@ -1,8 +1,8 @@
 // The program on a system of any language: this test runs once under each
 // ANSI code page of the build's table (the locale it is started under, which
 // the program it starts takes too), and once with an English user locale on
-// a Chinese system. Whatever the code page, the window and
-// its boxes read in Chinese, a title outside the code page shows exactly,
+// a Chinese system. Whatever the code page, the window, its notice on the
+// button and its boxes read in Chinese, a title outside the code page shows exactly,
 // and a press puts the exact text as CF_UNICODETEXT, the system's own
 // conversion of it as CF_TEXT and a locale of that code page as CF_LOCALE.
 #include <gtest/gtest.h>
@@ -83,19 +83,17 @@ TEST_F(CodePageTest, OnAChineseSystemALineGbkHoldsIsCopiedByteForByteAsEver) {
     EXPECT_EQ(ansi, expected) << "a title GBK holds is copied byte for byte as ever";
 }
 
-TEST_F(CodePageTest, TheBoxesReadInChinese) {
-    // A clipboard held by another program: the press says so.
+TEST_F(CodePageTest, TheNoticeAndTheBoxesReadInChinese) {
+    // A clipboard held by another program: the button says so.
     ASSERT_TRUE(program.Start());
     ASSERT_TRUE(program.WaitForWindow());
     TestWindow holder("holding the clipboard");
     ASSERT_TRUE(OpenClipboard(holder.Handle()));
-    HWND errorBox = PressAndWaitForBox(program, "错误");
+    PostMessageA(program.Control(按钮1), BM_CLICK, 0, 0);
+    const bool handled = program.WaitForPostedMessagesHandled(20000);
     CloseClipboard();
-    ASSERT_NE(errorBox, nullptr);
-    EXPECT_EQ(MessageBoxText(errorBox),
-              "无法写入剪贴板，信息未复制。请关闭占用剪贴板的程序后再次点击“复制信息”。");
-    DismissBox(errorBox);
-    ASSERT_TRUE(WaitUntil([&] { return FindMessageBox(program.Id(), "错误") == nullptr; }, 10000));
+    ASSERT_TRUE(handled);
+    EXPECT_EQ(program.Label(按钮1), "剪贴板正被其他程序占用，信息未复制。\r\n请稍后再按此按钮。");
     program.Close();
     ExpectCleanEndSince(program, NowMs(), "the close");
 }

@@ -1,12 +1,16 @@
 // The copy-information command end to end: the button puts the history on the
 // clipboard, the confirmation box is owned by the main window, and dismissing
-// it ends the program with 0; a clipboard held by another program gives the
-// error box instead and keeps the program and its history.
+// it ends the program with 0. A clipboard held by another program, or one
+// that refuses a format, is said on the button itself: no box, nothing that
+// takes the foreground or adds a line, the program and its history kept, and
+// never a part of the copy on the clipboard.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "program_driver.h"
@@ -17,7 +21,42 @@ namespace {
 
 const char* const kConfirmationCaption = "复制完成";
 const char* const kConfirmationText = "信息已保存到剪贴板，请粘贴发给相关技术人员。";
-const char* const kErrorText = "无法写入剪贴板，信息未复制。请关闭占用剪贴板的程序后再次点击“复制信息”。";
+const char* const kButtonText = "复制信息";
+const char* const kBusyNotice = "剪贴板正被其他程序占用，信息未复制。\r\n请稍后再按此按钮。";
+const char* const kFailedNotice = "无法写入剪贴板，信息未复制，剪贴板已清空。\r\n请再按此按钮。";
+
+// Any box the program shows.
+bool AnyBoxOf(const ProgramUnderTest& program) { return FindMessageBox(program.Id(), nullptr) != nullptr; }
+
+// Samples the foreground every millisecond on a thread of its own, and counts
+// the samples in which a window of the program held it.
+class ForegroundWatch {
+public:
+    explicit ForegroundWatch(DWORD programId)
+        : thread_([this, programId] {
+              while (!stop_) {
+                  HWND foreground = GetForegroundWindow();
+                  DWORD owner = 0;
+                  if (foreground != nullptr) GetWindowThreadProcessId(foreground, &owner);
+                  if (owner == programId) ++programsSamples_;
+                  Sleep(1);
+              }
+          }) {}
+    ~ForegroundWatch() { Stop(); }
+    ForegroundWatch(const ForegroundWatch&) = delete;
+    ForegroundWatch& operator=(const ForegroundWatch&) = delete;
+
+    int Stop() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        return programsSamples_;
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::atomic<int> programsSamples_{0};
+    std::thread thread_;
+};
 
 class CopyInfoTest : public testing::Test {
 protected:
@@ -140,90 +179,96 @@ TEST_F(CopyInfoTest, LongLinesBeyondTheFirstBlockAreCopiedWhole) {
     ExpectClipboardShows(1, 20, prefix);
 }
 
-TEST_F(CopyInfoTest, AHeldClipboardGivesTheErrorBoxAndKeepsTheHistory) {
+// A clipboard manager or a remote desktop can hold the clipboard for a while.
+// Five presses meanwhile: each says so on the button and does nothing else.
+// The foreground stays where the user has it, no window of the program's
+// makes a line, and a window the user really activated meanwhile does. Once
+// the clipboard is free, a press copies that history whole and the notice
+// is gone.
+TEST_F(CopyInfoTest, AHeldClipboardIsSaidOnTheButtonAndLeavesTheForegroundAndTheHistoryAlone) {
     ActivateWindows(4, "剪贴板 ");
+    ForegroundWatch watch(program.Id());
     TestWindow holder("holding the clipboard");
     ASSERT_TRUE(OpenClipboard(holder.Handle()));
-    HWND errorBox = PressAndWaitForBox(program, "错误");
-    const bool confirmed = FindMessageBox(program.Id(), kConfirmationCaption) != nullptr;
+    int noticesShown = 0;
+    int boxesShown = 0;
+    for (int press = 1; press <= 5; ++press) {
+        SCOPED_TRACE(testing::Message() << "press " << press);
+        if (press == 4) ActivateWindows(1, "剪贴板占用时 ");  // what really changed meanwhile
+        PostMessageA(program.Control(按钮1), BM_CLICK, 0, 0);
+        // The press is over once the UI thread has come to the message posted after it.
+        ASSERT_TRUE(program.WaitForPostedMessagesHandled(20000));
+        if (program.Label(按钮1) == kBusyNotice) ++noticesShown;
+        if (AnyBoxOf(program)) ++boxesShown;
+        EXPECT_TRUE(program.Running());
+    }
     CloseClipboard();
-    ASSERT_NE(errorBox, nullptr) << "no error box while the clipboard was held";
-    EXPECT_FALSE(confirmed) << "the confirmation box claimed success";
-    EXPECT_EQ(MessageBoxText(errorBox), kErrorText);
-    EXPECT_EQ(GetWindow(errorBox, GW_OWNER), program.Main());
-    PostMessageA(errorBox, WM_COMMAND, IDOK, 0);
-    ASSERT_TRUE(WaitUntil([&] { return FindMessageBox(program.Id(), "错误") == nullptr; }, 10000));
-    EXPECT_FALSE(WaitUntil([&] { return !program.Running(); }, 500)) << "the program ended after the error";
-    // The box held the foreground; once it is gone the user's window has it
-    // back, and the program's own window never keeps it.
-    EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == windows.back()->Handle(); }, 3000))
-        << "the foreground went to " << ClassName(GetForegroundWindow());
-    EXPECT_FALSE(WaitUntil([&] { return GetForegroundWindow() != windows.back()->Handle(); }, 500))
-        << "the foreground went on to " << ClassName(GetForegroundWindow());
+    EXPECT_EQ(noticesShown, 5) << "the button reads: " << program.Label(按钮1);
+    EXPECT_EQ(boxesShown, 0) << "a box came up for a held clipboard";
+    EXPECT_EQ(watch.Stop(), 0) << "samples in which a window of the program held the foreground";
+    EXPECT_EQ(GetForegroundWindow(), windows.back()->Handle());
 
-    // The second press, with the clipboard free, succeeds with the whole history.
     HWND box = PressAndWaitForBox(program, kConfirmationCaption);
-    ASSERT_NE(box, nullptr) << "no confirmation on the second press";
+    ASSERT_NE(box, nullptr) << "no confirmation once the clipboard was free";
+    EXPECT_EQ(program.Label(按钮1), kButtonText) << "the notice outlived the copy";
     DismissAndExpectTheEnd(box);
+    std::vector<ClipboardLine> lines;
     std::string text;
     ASSERT_TRUE(ReadClipboardText(text));
-    std::vector<std::string> lines;
-    ASSERT_TRUE(SplitClipboardLines(text, lines));
-    // The error box itself took the foreground meanwhile: later lines may follow ours.
-    ASSERT_GE(lines.size(), 4u);
-    for (std::size_t i = 0; i < 4; ++i) {
-        ClipboardLine line;
-        ASSERT_TRUE(ParseLine(lines[i], line)) << lines[i];
-        EXPECT_EQ(line.title, "剪贴板 " + std::to_string(i + 1));
-        EXPECT_EQ(line.handle, HandleText(windows[i]->Handle()));
+    ASSERT_TRUE(ParseClipboardText(text, lines)) << text;
+    const char* const titles[] = {"剪贴板 1", "剪贴板 2", "剪贴板 3", "剪贴板 4", "剪贴板占用时 1"};
+    ASSERT_EQ(lines.size(), 5u) << "the history gained or lost lines:\n" << text;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].title, titles[i]);
+        EXPECT_EQ(lines[i].handle, HandleText(windows[i]->Handle()));
     }
 }
 
-// The user puts another window in front while the error box is up, then
-// clicks the box's OK (which makes the box active again): the foreground must
-// go to that window, the last one the user chose, not the one from before.
-TEST_F(CopyInfoTest, AfterTheErrorBoxTheForegroundGoesToTheUsersLatestWindow) {
-    ActivateWindows(2, "盒子之前 ");
-    const HWND earlier = windows.back()->Handle();
-    TestWindow holder("holding the clipboard");
-    ASSERT_TRUE(OpenClipboard(holder.Handle()));
-    HWND errorBox = PressAndWaitForBox(program, "错误");
-    CloseClipboard();
-    ASSERT_NE(errorBox, nullptr);
-    // The box takes the foreground as it opens, a moment after it shows: only
-    // then does the user put another window in front.
-    ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == errorBox; }, 5000));
+// The clipboard takes the first formats and refuses a later one (the test
+// build's hook, at the first copy only). The program empties it again: no
+// program can then paste a part of the copy. The button says that nothing
+// was copied and that the clipboard was emptied; the next press copies all.
+class PartialCopyTest : public testing::TestWithParam<int> {};
 
-    TestWindow latest("盒子时的新窗口");
-    ASSERT_TRUE(latest.Activate());
-    ASSERT_TRUE(program.WaitForLabelsShowing(latest.Handle(), "盒子时的新窗口"));
-    ASSERT_TRUE(SetForegroundWindow(errorBox));  // the user's click on the box
-    ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == errorBox; }, 3000));
-    PostMessageA(errorBox, WM_COMMAND, IDOK, 0);
-    ASSERT_TRUE(WaitUntil([&] { return FindMessageBox(program.Id(), "错误") == nullptr; }, 10000));
+TEST_P(PartialCopyTest, AFormatRefusedLeavesTheClipboardEmptyAndSaysSoThenTheNextPressCopiesAll) {
+    ASSERT_TRUE(ClearForeground());
+    ProgramUnderTest program;
+    ASSERT_TRUE(program.Start("QORINSPY_TEST_FAIL_CLIPBOARD_FORMAT=" + std::to_string(GetParam())));
+    ASSERT_TRUE(program.WaitForWindow());
+    TestWindow window("格式失败");
+    ASSERT_TRUE(window.Activate());
+    ASSERT_TRUE(program.WaitForLabelsShowing(window.Handle(), "格式失败"));
+    ASSERT_TRUE(WriteClipboardText("用户原来复制的文字"));
 
-    EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == latest.Handle(); }, 3000))
-        << "the foreground went to " << WindowText(GetForegroundWindow());
-    EXPECT_FALSE(WaitUntil([&] { return GetForegroundWindow() != latest.Handle(); }, 500))
-        << "the foreground went on to " << WindowText(GetForegroundWindow());
-    EXPECT_NE(GetForegroundWindow(), earlier);
+    PostMessageA(program.Control(按钮1), BM_CLICK, 0, 0);
+    ASSERT_TRUE(WaitUntil([&] { return program.Label(按钮1) != kButtonText || AnyBoxOf(program); }, 15000));
+    EXPECT_EQ(program.TraceCount("clipboard-format-failing"), 1) << "the format did not fail";
+    EXPECT_EQ(program.Label(按钮1), kFailedNotice);
+    EXPECT_FALSE(AnyBoxOf(program)) << "a box for a copy that failed";
+    EXPECT_EQ(ClipboardFormats(), std::vector<UINT>()) << "a part of the copy, or of what was there, is left";
 
     HWND box = PressAndWaitForBox(program, kConfirmationCaption);
-    ASSERT_NE(box, nullptr);
-    DismissAndExpectTheEnd(box);
+    ASSERT_NE(box, nullptr) << "the next press did not copy";
+    EXPECT_EQ(program.Label(按钮1), kButtonText);
+    const ULONGLONG dismissed = NowMs();
+    DismissBox(box);
+    ExpectCleanEndSince(program, dismissed, "the dismissal");
+    const std::vector<UINT> formats = ClipboardFormats();
+    ASSERT_GE(formats.size(), 3u);
+    EXPECT_EQ(std::vector<UINT>(formats.begin(), formats.begin() + 3),
+              (std::vector<UINT>{CF_TEXT, CF_LOCALE, CF_UNICODETEXT}));
+    std::vector<ClipboardLine> lines;
     std::string text;
     ASSERT_TRUE(ReadClipboardText(text));
-    std::vector<std::string> lines;
-    ASSERT_TRUE(SplitClipboardLines(text, lines));
-    bool latestSeen = false;
-    for (const std::string& text : lines) {
-        ClipboardLine line;
-        ASSERT_TRUE(ParseLine(text, line)) << text;
-        if (line.handle == HandleText(latest.Handle())) latestSeen = true;
-        EXPECT_FALSE(latestSeen && line.handle == HandleText(earlier))
-            << "the history shows the earlier window taking the focus back: " << text;
-    }
+    ASSERT_TRUE(ParseClipboardText(text, lines)) << text;
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].title, "格式失败");
 }
+
+INSTANTIATE_TEST_SUITE_P(Formats, PartialCopyTest, testing::Values(2, 3),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return info.param == 2 ? std::string("Locale") : std::string("UnicodeText");
+                         });
 
 TEST_F(CopyInfoTest, AnEmptyHistoryGivesAClipboardHoldingOnlyTheTerminatingZero) {
     ASSERT_TRUE(OpenClipboard(nullptr));
@@ -242,43 +287,24 @@ TEST_F(CopyInfoTest, AnEmptyHistoryGivesAClipboardHoldingOnlyTheTerminatingZero)
     EXPECT_EQ(text, "");
 }
 
-// A click posted to the button or to the window while a box of the command
+// A click posted to the button or to the window while the confirmation box
 // is up must not run the command again inside itself: one join, one box.
 TEST_F(CopyInfoTest, AClickPostedWhileItsBoxIsUpDoesNothing) {
-    const struct {
-        const char* name;
-        bool holdClipboard;
-        const char* caption;
-    } boxes[] = {{"error", true, "错误"}, {"confirmation", false, kConfirmationCaption}};  // the last one ends
     ActivateWindows(2, "盒子 ");
-    for (const auto& c : boxes) {
-        SCOPED_TRACE(c.name);
-        TestWindow holder("holding the clipboard");
-        if (c.holdClipboard) {
-            ASSERT_TRUE(OpenClipboard(holder.Handle()));
+    HWND box = PressAndWaitForBox(program, kConfirmationCaption);
+    ASSERT_NE(box, nullptr);
+    PostMessageA(program.Control(按钮1), BM_CLICK, 0, 0);
+    PostMessageA(program.Main(), WM_COMMAND, MAKEWPARAM(按钮1, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(program.Control(按钮1)));
+    const auto boxCount = [&] {
+        int count = 0;
+        for (HWND w = nullptr; (w = FindWindowExA(nullptr, w, "#32770", nullptr));) {
+            DWORD owner = 0;
+            GetWindowThreadProcessId(w, &owner);
+            if (owner == program.Id() && IsWindowVisible(w)) ++count;
         }
-        HWND box = PressAndWaitForBox(program, c.caption);
-        ASSERT_NE(box, nullptr);
-        PostMessageA(program.Control(按钮1), BM_CLICK, 0, 0);
-        PostMessageA(program.Main(), WM_COMMAND, MAKEWPARAM(按钮1, BN_CLICKED),
-                     reinterpret_cast<LPARAM>(program.Control(按钮1)));
-        const auto boxCount = [&] {
-            int count = 0;
-            for (HWND w = nullptr; (w = FindWindowExA(nullptr, w, "#32770", nullptr));) {
-                DWORD owner = 0;
-                GetWindowThreadProcessId(w, &owner);
-                if (owner == program.Id() && IsWindowVisible(w)) ++count;
-            }
-            return count;
-        };
-        EXPECT_FALSE(WaitUntil([&] { return boxCount() > 1; }, 1500)) << "the command ran inside itself";
-        if (c.holdClipboard) {
-            CloseClipboard();
-            PostMessageA(box, WM_COMMAND, IDOK, 0);
-            ASSERT_TRUE(WaitUntil([&] { return boxCount() == 0; }, 5000));
-            EXPECT_TRUE(program.Running());
-        } else {
-            DismissAndExpectTheEnd(box);
-        }
-    }
+        return count;
+    };
+    EXPECT_FALSE(WaitUntil([&] { return boxCount() > 1; }, 1500)) << "the command ran inside itself";
+    DismissAndExpectTheEnd(box);
 }

@@ -1,6 +1,7 @@
 // The hard ends, end to end: a fatal runtime error on a worker is seen above
-// the window, stops every other end, and ends with -1; a fatal error while the
-// command joins the log ends in time; of two ends at once, the first wins.
+// the window, stops every other end, copies nothing and ends with -1; a fatal
+// error claimed while a press is under way leaves the clipboard as it was,
+// shows no confirmation and ends in time; of two ends at once, the first wins.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -54,6 +55,8 @@ TEST(FatalErrorOnAWorker, IsSeenAboveTheWindowStopsEveryOtherEndAndEndsWithMinus
     ProgramUnderTest program;
     ASSERT_TRUE(program.Start());
     ASSERT_TRUE(program.WaitForWindow());
+    const std::string before = "致命错误之前用户复制的文字";
+    ASSERT_TRUE(WriteClipboardText(before));
     TestWindow window("引起致命错误");
     // Taking the foreground is what makes the tracker probe the window, and
     // the fatal box may take the foreground at once: wait for the box, not
@@ -87,6 +90,8 @@ TEST(FatalErrorOnAWorker, IsSeenAboveTheWindowStopsEveryOtherEndAndEndsWithMinus
     EXPECT_LE(msToExit, kEndBoundMs);
     EXPECT_EQ(program.ExitCode(), 0xFFFFFFFFu);
     EXPECT_EQ(program.TraceCount("exit-routine"), 0);
+    std::string after;
+    EXPECT_TRUE(ReadClipboardText(after) && after == before) << "the clipboard now holds: " << after;
 }
 
 // The press's confirmation is up when a worker meets a fatal error (the
@@ -117,7 +122,11 @@ TEST(FatalErrorOnAWorker, HoldsOffTheConfirmationsEndUntilItsBoxIsRead) {
     EXPECT_EQ(program.TraceCount("exit-routine"), 0);
 }
 
-TEST(FatalErrorOnAWorker, WhileTheCommandJoinsTheLogEndsWithMinusOneInTime) {
+// The press's join waits (test build) until the presenter's fatal error has
+// claimed the end: the end is claimed while the press is under way, before it
+// reaches the clipboard. The user's clipboard stays as it was, no
+// confirmation shows, and the program ends with -1 in time.
+TEST(FatalErrorOnAWorker, ClaimedWhileAPressIsUnderWayCopiesNothingAndEndsWithMinusOneInTime) {
     ASSERT_TRUE(ClearForeground());
     ProgramUnderTest program;
     ASSERT_TRUE(program.Start("QORINSPY_TEST_FAIL_LOG_LINE=1"));
@@ -125,6 +134,8 @@ TEST(FatalErrorOnAWorker, WhileTheCommandJoinsTheLogEndsWithMinusOneInTime) {
     TestWindow first("联接之前");
     ASSERT_TRUE(first.Activate());
     ASSERT_TRUE(program.WaitForLabelsShowing(first.Handle(), "联接之前"));
+    const std::string before = "按下之前用户复制的文字";
+    ASSERT_TRUE(WriteClipboardText(before));
 
     // The join begins and waits for the presenter, whose next line cannot be copied.
     PostMessageA(program.Control(按钮1), BM_CLICK, 0, 0);
@@ -132,7 +143,13 @@ TEST(FatalErrorOnAWorker, WhileTheCommandJoinsTheLogEndsWithMinusOneInTime) {
     TestWindow second("联接之中");
     ASSERT_TRUE(second.Activate());
     HWND box = nullptr;
-    ASSERT_TRUE(WaitUntil([&] { return (box = FindMessageBox(program.Id(), "错误")) != nullptr; }, 10000))
+    bool confirmed = false;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            confirmed = confirmed || ConfirmationShown(program);
+            return (box = FindMessageBox(program.Id(), "错误")) != nullptr;
+        },
+        10000))
         << "no fatal error box";
     EXPECT_NE(MessageBoxText(box).find("字节内存失败!"), std::string::npos) << MessageBoxText(box);
     // The presenter failed where its line's memory is had: holding the log's
@@ -140,6 +157,13 @@ TEST(FatalErrorOnAWorker, WhileTheCommandJoinsTheLogEndsWithMinusOneInTime) {
     DWORD_PTR ignored = 0;
     EXPECT_NE(SendMessageTimeoutA(program.Main(), WM_NULL, 0, 0, SMTO_NORMAL, 5000, &ignored), 0)
         << "the UI thread no longer answers: it waits on a lock the failing presenter holds";
+    // The press goes on after the claim; whatever it would show comes now.
+    EXPECT_TRUE(WaitUntil([&] { return program.TraceCount("join-goes-on-after-the-claim") == 1; }, 10000))
+        << "the end was not claimed while the press was under way";
+    confirmed = confirmed || WaitUntil([&] { return ConfirmationShown(program); }, 1000);
+    EXPECT_FALSE(confirmed) << "a confirmation after the fatal error";
+    std::string during;
+    EXPECT_TRUE(ReadClipboardText(during) && during == before) << "the clipboard now holds: " << during;
 
     const ULONGLONG dismissed = NowMs();
     PostMessageA(box, WM_COMMAND, IDOK, 0);
@@ -148,6 +172,8 @@ TEST(FatalErrorOnAWorker, WhileTheCommandJoinsTheLogEndsWithMinusOneInTime) {
     EXPECT_LE(msToExit, kEndBoundMs);
     EXPECT_EQ(program.ExitCode(), 0xFFFFFFFFu);
     EXPECT_EQ(program.TraceCount("exit-routine"), 0);
+    std::string after;
+    EXPECT_TRUE(ReadClipboardText(after) && after == before) << "the clipboard now holds: " << after;
 }
 
 // A second thread asks for the end with 77 while the close's end is already

@@ -158,7 +158,8 @@ TEST_F(ProgramTest, ARealClickOnTheWindowLeavesTheForegroundWhereItWas) {
     ExpectCopiedHistoryOf(program, {window.Handle()});
 }
 
-// Each way of closing, as the check kit runs it, and here also its trace:
+// Each way of closing, as the check kit runs it (in time, with 0, copying
+// nothing), and here also its trace:
 // the exit routine ran once, the workers came to rest, and the window was
 // destroyed before the end.
 TEST(ProgramEnds, EachWayOfClosingEndsWithZeroInTime) {
