@@ -22,7 +22,8 @@ CheckOutcome ForegroundEvents(const char*) {
 const std::vector<KitCheck>& KitChecks() {
     static const std::vector<KitCheck> checks = {
         {"foreground event from another process", ForegroundEvents},
-        {"copy", CheckCopy},
+        {"copy", [](const char* exe) { return CheckCopy(exe); }},
+        {"busy clipboard", [](const char* exe) { return CheckBusyClipboard(exe); }},
         {"close and exit", [](const char* exe) { return CheckCloseEnds(exe); }},
     };
     return checks;

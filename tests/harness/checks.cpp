@@ -51,7 +51,7 @@ std::string Hex(unsigned long value) {
 
 }  // namespace
 
-CheckOutcome CheckCopy(const char* exe) {
+CheckOutcome CheckCopy(const char* exe, const AfterTheEnd& afterTheEnd) {
     CheckNotes notes;
     ProgramUnderTest program(exe);
     if (!notes.Expect(program.Start() && program.WaitForWindow(), "the program did not show its window")) {
@@ -75,6 +75,8 @@ CheckOutcome CheckCopy(const char* exe) {
     if (!notes.Expect(box != nullptr, "no confirmation box after the press")) return notes.Outcome();
     notes.Expect(MessageBoxText(box) == "信息已保存到剪贴板，请粘贴发给相关技术人员。",
                  "the confirmation reads " + MessageBoxText(box));
+    notes.Expect(GetWindow(box, GW_OWNER) == program.Main(), "the confirmation is not owned by the window");
+    notes.Expect((GetWindowLongA(box, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0, "the confirmation is not topmost");
     const ULONGLONG dismissed = NowMs();
     DismissBox(box);
     const ULONGLONG msToExit = program.MsToExitSince(dismissed);
@@ -83,6 +85,7 @@ CheckOutcome CheckCopy(const char* exe) {
     }
     notes.Expect(msToExit <= kEndBoundMs, "it ended " + std::to_string(msToExit) + " ms after OK");
     notes.Expect(program.ExitCode() == 0, "exit code " + std::to_string(program.ExitCode()));
+    if (afterTheEnd) afterTheEnd(program, "the confirmation");
 
     std::string unicode;
     std::string ansi;
@@ -118,8 +121,7 @@ CheckOutcome CheckCopy(const char* exe) {
     return notes.Outcome();
 }
 
-CheckOutcome CheckCloseEnds(const char* exe,
-                            const std::function<void(const ProgramUnderTest&, const char* way)>& afterEachEnd) {
+CheckOutcome CheckCloseEnds(const char* exe, const AfterTheEnd& afterEachEnd) {
     const struct {
         const char* name;
         void (*close)(const ProgramUnderTest&);
@@ -154,5 +156,77 @@ CheckOutcome CheckCloseEnds(const char* exe,
         notes.Saw(std::string(way.name) + " " + std::to_string(msToExit) + " ms");
         if (afterEachEnd) afterEachEnd(program, way.name);
     }
+    return notes.Outcome();
+}
+
+namespace {
+const char* const kButtonText = "复制信息";
+const char* const kBusyNotice = "剪贴板正被其他程序占用，信息未复制。\r\n请稍后再按此按钮。";
+}  // namespace
+
+CheckOutcome CheckBusyClipboard(const char* exe, const AfterTheEnd& afterTheEnd) {
+    CheckNotes notes;
+    ProgramUnderTest program(exe);
+    if (!notes.Expect(program.Start() && program.WaitForWindow(), "the program did not show its window")) {
+        return notes.Outcome();
+    }
+    std::vector<std::unique_ptr<TestWindow>> windows;
+    std::vector<std::string> titles;
+    const auto activate = [&](const std::string& title) {
+        windows.push_back(std::make_unique<TestWindow>(title));
+        titles.push_back(title);
+        return windows.back()->Activate() && program.WaitForLabelsShowing(windows.back()->Handle(), title);
+    };
+    for (int n = 1; n <= 4; ++n) {
+        if (!notes.Expect(activate("剪贴板 " + std::to_string(n)), "the labels did not follow window " + std::to_string(n))) {
+            return notes.Outcome();
+        }
+    }
+    ForegroundWatch watch(program.Id());
+    TestWindow holder("holding the clipboard");
+    if (!notes.Expect(OpenClipboard(holder.Handle()) != FALSE, "the clipboard could not be held")) return notes.Outcome();
+    int notices = 0;
+    int boxes = 0;
+    for (int press = 1; press <= 5; ++press) {
+        // What really changes meanwhile is recorded as ever.
+        if (press == 4) notes.Expect(activate("剪贴板占用时"), "the labels did not follow the window meanwhile");
+        PostMessageA(program.Control(按钮1), BM_CLICK, 0, 0);
+        // The press is over once the UI thread has come to the message posted after it.
+        if (!notes.Expect(program.WaitForPostedMessagesHandled(20000), "a press did not end")) break;
+        if (program.Label(按钮1) == kBusyNotice) ++notices;
+        if (FindMessageBox(program.Id(), nullptr) != nullptr) ++boxes;
+        notes.Expect(program.Running(), "the program ended at press " + std::to_string(press));
+    }
+    CloseClipboard();
+    const int programsSamples = watch.Stop();
+    notes.Expect(notices == 5, "the notice showed after " + std::to_string(notices) + " of 5 presses; the button reads " +
+                                   program.Label(按钮1));
+    notes.Expect(boxes == 0, std::to_string(boxes) + " presses showed a box");
+    notes.Expect(programsSamples == 0, "a window of the program held the foreground in " +
+                                           std::to_string(programsSamples) + " samples");
+    notes.Expect(GetForegroundWindow() == windows.back()->Handle(), "the foreground left the user's window");
+    notes.Saw("5 presses on a held clipboard: the notice each time, no box, the foreground left alone");
+
+    HWND box = PressAndWaitForBox(program, "复制完成");
+    if (!notes.Expect(box != nullptr, "no confirmation once the clipboard was free")) return notes.Outcome();
+    notes.Expect(program.Label(按钮1) == kButtonText, "the notice outlived the copy: " + program.Label(按钮1));
+    const ULONGLONG dismissed = NowMs();
+    DismissBox(box);
+    const ULONGLONG msToExit = program.MsToExitSince(dismissed);
+    notes.Expect(msToExit != kNeverEnded && msToExit <= kEndBoundMs && program.ExitCode() == 0,
+                 "the end after the copy: " + std::to_string(msToExit) + " ms, exit code " +
+                     std::to_string(program.ExitCode()));
+    if (afterTheEnd) afterTheEnd(program, "the confirmation");
+    std::string text;
+    std::vector<ClipboardLine> lines;
+    if (!notes.Expect(ReadClipboardText(text) && ParseClipboardText(text, lines), "no history copied: " + text)) {
+        return notes.Outcome();
+    }
+    bool whole = lines.size() == titles.size();
+    for (std::size_t i = 0; whole && i < lines.size(); ++i) {
+        whole = lines[i].title == titles[i] && lines[i].handle == HandleText(windows[i]->Handle());
+    }
+    notes.Expect(whole, "the history gained or lost lines: " + text);
+    notes.Saw("then the copy of " + std::to_string(lines.size()) + " lines, the notice gone");
     return notes.Outcome();
 }

@@ -34,17 +34,25 @@ private:
     bool failed_ = false;
 };
 
+// Looks further at a program a check has ended (the Wine tests read the test
+// build's trace); way names how it ended, for the test's messages.
+using AfterTheEnd = std::function<void(const ProgramUnderTest& program, const char* way)>;
+
 // The copy: the program follows windows of this process, among them one
 // whose title no ANSI code page holds whole; a press copies the last 20 as
 // lines ending in CR LF, oldest first, in the three formats (CF_UNICODETEXT
 // exact, CF_TEXT the system's own conversion of it, CF_LOCALE of the ANSI
-// code page), confirms, and the program ends with 0 within the bound. The
-// program is started here (a ProgramUnderTest of the given exe).
-CheckOutcome CheckCopy(const char* exe);
+// code page), confirms in a topmost box owned by the window, and the program
+// ends with 0 within the bound. Each check starts its own program.
+CheckOutcome CheckCopy(const char* exe, const AfterTheEnd& afterTheEnd = nullptr);
+
+// A clipboard held by another program: each press says so on the button,
+// shows no box, gives the program's windows no moment in the foreground and
+// the history no line; once it is free, a press copies the history whole
+// (with what really changed meanwhile) and the notice is gone.
+CheckOutcome CheckBusyClipboard(const char* exe, const AfterTheEnd& afterTheEnd = nullptr);
 
 // Each way a user closes the window (WM_CLOSE, the system menu's Close, Esc)
 // ends the program with 0 within the bound, and copies nothing: the user's
-// own text stays on the clipboard. afterEachEnd, when given, looks
-// further at each ended program (the Wine tests read the test build's trace).
-CheckOutcome CheckCloseEnds(const char* exe,
-                            const std::function<void(const ProgramUnderTest&, const char* way)>& afterEachEnd = nullptr);
+// own text stays on the clipboard.
+CheckOutcome CheckCloseEnds(const char* exe, const AfterTheEnd& afterEachEnd = nullptr);

@@ -8,8 +8,10 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 // UTF-8 and the system's UTF-16, both ways, without loss.
@@ -110,3 +112,33 @@ bool ParseLine(const std::string& line, ClipboardLine& parsed);
 bool SplitClipboardLines(const std::string& text, std::vector<std::string>& lines);
 // Both: false unless every line is whole and well formed.
 bool ParseClipboardText(const std::string& text, std::vector<ClipboardLine>& parsed);
+
+// Samples the foreground every millisecond on a thread of its own, and counts
+// the samples in which a window of the program held it.
+class ForegroundWatch {
+public:
+    explicit ForegroundWatch(DWORD programId)
+        : thread_([this, programId] {
+              while (!stop_) {
+                  HWND foreground = GetForegroundWindow();
+                  DWORD owner = 0;
+                  if (foreground != nullptr) GetWindowThreadProcessId(foreground, &owner);
+                  if (owner == programId) ++programsSamples_;
+                  Sleep(1);
+              }
+          }) {}
+    ~ForegroundWatch() { Stop(); }
+    ForegroundWatch(const ForegroundWatch&) = delete;
+    ForegroundWatch& operator=(const ForegroundWatch&) = delete;
+
+    int Stop() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        return programsSamples_;
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::atomic<int> programsSamples_{0};
+    std::thread thread_;
+};

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "checks.h"
 #include "program_driver.h"
 #include "wine_test_support.h"
 #include "ui/main_window_controls.h"
@@ -22,41 +23,10 @@ namespace {
 const char* const kConfirmationCaption = "复制完成";
 const char* const kConfirmationText = "信息已保存到剪贴板，请粘贴发给相关技术人员。";
 const char* const kButtonText = "复制信息";
-const char* const kBusyNotice = "剪贴板正被其他程序占用，信息未复制。\r\n请稍后再按此按钮。";
 const char* const kFailedNotice = "无法写入剪贴板，信息未复制，剪贴板已清空。\r\n请再按此按钮。";
 
 // Any box the program shows.
 bool AnyBoxOf(const ProgramUnderTest& program) { return FindMessageBox(program.Id(), nullptr) != nullptr; }
-
-// Samples the foreground every millisecond on a thread of its own, and counts
-// the samples in which a window of the program held it.
-class ForegroundWatch {
-public:
-    explicit ForegroundWatch(DWORD programId)
-        : thread_([this, programId] {
-              while (!stop_) {
-                  HWND foreground = GetForegroundWindow();
-                  DWORD owner = 0;
-                  if (foreground != nullptr) GetWindowThreadProcessId(foreground, &owner);
-                  if (owner == programId) ++programsSamples_;
-                  Sleep(1);
-              }
-          }) {}
-    ~ForegroundWatch() { Stop(); }
-    ForegroundWatch(const ForegroundWatch&) = delete;
-    ForegroundWatch& operator=(const ForegroundWatch&) = delete;
-
-    int Stop() {
-        stop_ = true;
-        if (thread_.joinable()) thread_.join();
-        return programsSamples_;
-    }
-
-private:
-    std::atomic<bool> stop_{false};
-    std::atomic<int> programsSamples_{0};
-    std::thread thread_;
-};
 
 class CopyInfoTest : public testing::Test {
 protected:
@@ -128,15 +98,18 @@ const Dismissal kDismissals[] = {
 
 }  // namespace
 
-TEST_F(CopyInfoTest, AfterTwentyFiveChangesTheClipboardHoldsTheLastTwenty) {
-    ActivateWindows(25, "窗口 ");
-    HWND box = PressAndWaitForBox(program, kConfirmationCaption);
-    ASSERT_NE(box, nullptr) << "no confirmation box";
-    EXPECT_EQ(MessageBoxText(box), kConfirmationText);
-    EXPECT_EQ(GetWindow(box, GW_OWNER), program.Main()) << "the box must be owned by the main window";
-    EXPECT_TRUE(GetWindowLongA(box, GWL_EXSTYLE) & WS_EX_TOPMOST);
-    DismissAndExpectTheEnd(box);
-    ExpectClipboardShows(6, 25, "窗口 ");
+// The copy as the check kit runs it, and here also the trace of its end: by
+// the command, with the window still open.
+void ExpectEndedThroughTheCommand(const ProgramUnderTest& program, const char*) {
+    if (!program.HasTestHooks()) return;
+    EXPECT_EQ(program.TraceCount("exit-routine"), 1);
+    EXPECT_EQ(program.TraceCount("released"), 1) << "a worker did not come to rest";
+    EXPECT_EQ(program.TraceCount("window-still-open"), 1) << "the window was closed before the end";
+}
+
+TEST(CopyInfo, AfterTwentyTwoChangesTheClipboardHoldsTheLastTwenty) {
+    ASSERT_TRUE(ClearForeground());
+    ExpectPasses(CheckCopy(ProgramExeUnderTest(), ExpectEndedThroughTheCommand));
 }
 
 TEST_F(CopyInfoTest, EachWayOfDismissingTheBoxEndsTheProgram) {
@@ -179,49 +152,10 @@ TEST_F(CopyInfoTest, LongLinesBeyondTheFirstBlockAreCopiedWhole) {
     ExpectClipboardShows(1, 20, prefix);
 }
 
-// A clipboard manager or a remote desktop can hold the clipboard for a while.
-// Five presses meanwhile: each says so on the button and does nothing else.
-// The foreground stays where the user has it, no window of the program's
-// makes a line, and a window the user really activated meanwhile does. Once
-// the clipboard is free, a press copies that history whole and the notice
-// is gone.
-TEST_F(CopyInfoTest, AHeldClipboardIsSaidOnTheButtonAndLeavesTheForegroundAndTheHistoryAlone) {
-    ActivateWindows(4, "剪贴板 ");
-    ForegroundWatch watch(program.Id());
-    TestWindow holder("holding the clipboard");
-    ASSERT_TRUE(OpenClipboard(holder.Handle()));
-    int noticesShown = 0;
-    int boxesShown = 0;
-    for (int press = 1; press <= 5; ++press) {
-        SCOPED_TRACE(testing::Message() << "press " << press);
-        if (press == 4) ActivateWindows(1, "剪贴板占用时 ");  // what really changed meanwhile
-        PostMessageA(program.Control(按钮1), BM_CLICK, 0, 0);
-        // The press is over once the UI thread has come to the message posted after it.
-        ASSERT_TRUE(program.WaitForPostedMessagesHandled(20000));
-        if (program.Label(按钮1) == kBusyNotice) ++noticesShown;
-        if (AnyBoxOf(program)) ++boxesShown;
-        EXPECT_TRUE(program.Running());
-    }
-    CloseClipboard();
-    EXPECT_EQ(noticesShown, 5) << "the button reads: " << program.Label(按钮1);
-    EXPECT_EQ(boxesShown, 0) << "a box came up for a held clipboard";
-    EXPECT_EQ(watch.Stop(), 0) << "samples in which a window of the program held the foreground";
-    EXPECT_EQ(GetForegroundWindow(), windows.back()->Handle());
-
-    HWND box = PressAndWaitForBox(program, kConfirmationCaption);
-    ASSERT_NE(box, nullptr) << "no confirmation once the clipboard was free";
-    EXPECT_EQ(program.Label(按钮1), kButtonText) << "the notice outlived the copy";
-    DismissAndExpectTheEnd(box);
-    std::vector<ClipboardLine> lines;
-    std::string text;
-    ASSERT_TRUE(ReadClipboardText(text));
-    ASSERT_TRUE(ParseClipboardText(text, lines)) << text;
-    const char* const titles[] = {"剪贴板 1", "剪贴板 2", "剪贴板 3", "剪贴板 4", "剪贴板占用时 1"};
-    ASSERT_EQ(lines.size(), 5u) << "the history gained or lost lines:\n" << text;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        EXPECT_EQ(lines[i].title, titles[i]);
-        EXPECT_EQ(lines[i].handle, HandleText(windows[i]->Handle()));
-    }
+// A clipboard held by another program, as the check kit runs it.
+TEST(CopyInfo, AHeldClipboardIsSaidOnTheButtonAndLeavesTheForegroundAndTheHistoryAlone) {
+    ASSERT_TRUE(ClearForeground());
+    ExpectPasses(CheckBusyClipboard(ProgramExeUnderTest(), ExpectEndedThroughTheCommand));
 }
 
 // The clipboard takes the first formats and refuses a later one (the test
