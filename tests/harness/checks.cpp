@@ -230,3 +230,209 @@ CheckOutcome CheckBusyClipboard(const char* exe, const AfterTheEnd& afterTheEnd)
     notes.Saw("then the copy of " + std::to_string(lines.size()) + " lines, the notice gone");
     return notes.Outcome();
 }
+
+bool TitleBarPoint(HWND window, POINT& point) {
+    RECT outer;
+    GetWindowRect(window, &outer);
+    point.x = outer.left + (outer.right - outer.left) / 3;
+    for (point.y = outer.top; point.y < outer.top + 40; ++point.y) {
+        const LRESULT hit = SendMessageA(window, WM_NCHITTEST, 0, MAKELPARAM(point.x, point.y));
+        if (hit == HTCAPTION) {
+            point.y += 3;  // off the frame's edge
+            return SendMessageA(window, WM_NCHITTEST, 0, MAKELPARAM(point.x, point.y)) == HTCAPTION;
+        }
+    }
+    return false;
+}
+
+HWND CaptureOf(DWORD thread) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(thread, &info) ? info.hwndCapture : nullptr;
+}
+
+namespace {
+
+RECT WindowRectOf(HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    return r;
+}
+
+std::string Place(const RECT& r) { return std::to_string(r.left) + ", " + std::to_string(r.top); }
+
+// The foreground stays with the user for a while: a window that takes the
+// activation does so within a turn or two.
+bool ForegroundStays(HWND user, DWORD ms) {
+    return !WaitUntil([&] { return GetForegroundWindow() != user; }, ms);
+}
+
+std::string ForegroundNow() { return HandleText(GetForegroundWindow()) + " " + ClassName(GetForegroundWindow()); }
+
+}  // namespace
+
+CheckOutcome ClickOnALabel(const ProgramUnderTest& program, HWND user) {
+    CheckNotes notes;
+    if (!notes.Expect(ClickMiddleOf(program.Control(标签_名称)), "the click could not be sent")) return notes.Outcome();
+    notes.Expect(ForegroundStays(user, 1500), "the click moved the foreground to " + ForegroundNow());
+    notes.Expect(program.WaitForPostedMessagesHandled(), "the program did not come to the click");
+    notes.Saw("a click on a label");
+    return notes.Outcome();
+}
+
+CheckOutcome DragByTheTitleBar(const ProgramUnderTest& program, HWND user) {
+    CheckNotes notes;
+    POINT grab;
+    if (!notes.Expect(TitleBarPoint(program.Main(), grab), "no point of the title bar found")) return notes.Outcome();
+    if (!notes.Expect(ClickAt(grab), "the click could not be sent")) return notes.Outcome();
+    notes.Expect(ForegroundStays(user, 1000), "a click on the title bar moved the foreground to " + ForegroundNow());
+    // The click handled before the drag's press, and that press away from
+    // the click's place: a busy machine must not make the two a double-click.
+    notes.Expect(program.WaitForPostedMessagesHandled(), "the program did not come to the click");
+    grab.x += GetSystemMetrics(SM_CXDOUBLECLK) + 2;
+    const RECT before = WindowRectOf(program.Main());
+    const POINT to{grab.x + 60, grab.y + 40};
+    // Where exactly it ends is the system's to say (Wine's display reports
+    // pointer positions relative to a window that moves, so it can land a
+    // step short or long); that it moves with the drag is the program's.
+    if (!notes.Expect(DragWithLeftButton(grab, to, 6), "the drag could not be sent")) return notes.Outcome();
+    notes.Expect(WaitUntil(
+                     [&] {
+                         const RECT now = WindowRectOf(program.Main());
+                         return now.left > before.left && now.top > before.top;
+                     },
+                     10000),
+                 "the window did not follow the drag: it is at " + Place(WindowRectOf(program.Main())) + ", was at " +
+                     Place(before));
+    notes.Expect(ForegroundStays(user, 1000), "dragging moved the foreground to " + ForegroundNow());
+    notes.Saw("a click on the title bar, and a drag from " + Place(before) + " to " + Place(WindowRectOf(program.Main())));
+    return notes.Outcome();
+}
+
+CheckOutcome SystemMenuAndItsCommands(const ProgramUnderTest& program, HWND user) {
+    CheckNotes notes;
+    POINT grab;
+    if (!notes.Expect(TitleBarPoint(program.Main(), grab), "no point of the title bar found")) return notes.Outcome();
+    const RECT before = WindowRectOf(program.Main());
+
+    // The menu itself, opened by a real right-click on the title bar.
+    if (!notes.Expect(RightClickAt(grab), "the right-click could not be sent")) return notes.Outcome();
+    HWND menu = nullptr;
+    if (!notes.Expect(WaitUntil([&] { return (menu = FindProcessWindow(program.Id(), "#32768", nullptr)) != nullptr; },
+                                5000),
+                      "no system menu opened")) {
+        return notes.Outcome();
+    }
+    notes.Expect(ForegroundStays(user, 500), "the menu moved the foreground to " + ForegroundNow());
+    // Esc closes it without a command (the menu, not the foreground, takes its keys).
+    PostMessageA(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+    notes.Expect(WaitUntil([&] { return FindProcessWindow(program.Id(), "#32768", nullptr) == nullptr; }, 5000),
+                 "the menu stayed open");
+
+    // Its commands as the menu sends them: with the cursor's place.
+    const LPARAM cursor = MAKELPARAM(grab.x, grab.y);
+    const struct {
+        WPARAM command;
+        const char* name;
+    } commands[] = {{SC_MOVE, "Move"}, {SC_SIZE, "Size"}, {SC_MAXIMIZE, "Maximise"}};
+    for (const auto& c : commands) {
+        MoveCursorTo(grab);
+        PostMessageA(program.Main(), WM_SYSCOMMAND, c.command, cursor);
+        program.WaitForPostedMessagesHandled();
+        MoveCursorTo({grab.x + 40, grab.y + 30});  // a move loop would carry the window along
+        program.WaitForPostedMessagesHandled();
+        notes.Expect(ForegroundStays(user, 300), std::string(c.name) + " moved the foreground to " + ForegroundNow());
+        const RECT now = WindowRectOf(program.Main());
+        notes.Expect(EqualRect(&now, &before) != FALSE,
+                     std::string(c.name) + " moved or sized the window to " + Place(now));
+        notes.Expect(CaptureOf(program.UiThreadId()) == nullptr, std::string(c.name) + " left the mouse captured");
+        if (GetForegroundWindow() != user) SetForegroundWindow(user);
+    }
+    PostMessageA(program.Main(), WM_SYSCOMMAND, SC_MINIMIZE, cursor);
+    notes.Expect(WaitUntil([&] { return IsIconic(program.Main()) != FALSE; }, 5000), "Minimise did not minimise");
+    PostMessageA(program.Main(), WM_SYSCOMMAND, SC_RESTORE, cursor);
+    notes.Expect(WaitUntil([&] { return !IsIconic(program.Main()) && IsWindowVisible(program.Main()); }, 5000),
+                 "Restore did not restore");
+    notes.Expect(ForegroundStays(user, 300), "Minimise and Restore moved the foreground to " + ForegroundNow());
+    notes.Saw("the system menu, Move, Size, Maximise, Minimise and Restore");
+    return notes.Outcome();
+}
+
+CheckOutcome MinimiseAndRestore(const ProgramUnderTest& program, HWND user) {
+    CheckNotes notes;
+    const RECT before = WindowRectOf(program.Main());
+    PostMessageA(program.Main(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    if (!notes.Expect(WaitUntil([&] { return IsIconic(program.Main()) != FALSE; }, 5000), "not minimised")) {
+        return notes.Outcome();
+    }
+    PostMessageA(program.Main(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    // Wine shows the window before it has put it back in place.
+    notes.Expect(WaitUntil(
+                     [&] {
+                         const RECT now = WindowRectOf(program.Main());
+                         return !IsIconic(program.Main()) && IsWindowVisible(program.Main()) && now.left == before.left &&
+                                now.top == before.top;
+                     },
+                     5000),
+                 "not restored in place: at " + Place(WindowRectOf(program.Main())) + ", was at " + Place(before));
+    notes.Expect(ForegroundStays(user, 300), "the foreground moved to " + ForegroundNow());
+    notes.Saw("minimised and restored in place");
+    return notes.Outcome();
+}
+
+CheckOutcome HoldTheButtonThenRelease(ProgramUnderTest& program, HWND user) {
+    CheckNotes notes;
+    RECT button{};
+    GetWindowRect(program.Control(按钮1), &button);
+    const POINT middle{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
+    if (!notes.Expect(PressLeftButtonAt(middle), "the press could not be sent")) return notes.Outcome();
+    notes.Expect(ForegroundStays(user, 1000), "the held button moved the foreground to " + ForegroundNow());
+    notes.Expect(FindMessageBox(program.Id(), nullptr) == nullptr, "the copy ran before the button was released");
+    if (!notes.Expect(ReleaseLeftButtonAt(middle), "the release could not be sent")) return notes.Outcome();
+    HWND box = nullptr;
+    if (!notes.Expect(WaitUntil([&] { return (box = FindMessageBox(program.Id(), "复制完成")) != nullptr; }, 15000),
+                      "the release did not copy")) {
+        return notes.Outcome();
+    }
+    const ULONGLONG dismissed = NowMs();
+    DismissBox(box);
+    const ULONGLONG msToExit = program.MsToExitSince(dismissed);
+    notes.Expect(msToExit != kNeverEnded && program.ExitCode() == 0,
+                 "the end after the copy: exit code " + std::to_string(program.ExitCode()));
+    std::string text;
+    std::vector<ClipboardLine> lines;
+    if (notes.Expect(ReadClipboardText(text) && ParseClipboardText(text, lines), "no history copied: " + text)) {
+        bool userAlone = !lines.empty();
+        for (const ClipboardLine& line : lines) userAlone = userAlone && line.handle == HandleText(user);
+        notes.Expect(userAlone, "the history holds other windows than the user's: " + text);
+    }
+    notes.Saw("the button held a second, then released: the copy ran");
+    return notes.Outcome();
+}
+
+CheckOutcome CheckNoActivation(const char* exe) {
+    CheckNotes notes;
+    ProgramUnderTest program(exe);
+    if (!notes.Expect(program.Start() && program.WaitForWindow(), "the program did not show its window")) {
+        return notes.Outcome();
+    }
+    TestWindow user("用户的窗口");
+    if (!notes.Expect(user.Activate() && program.WaitForLabelsShowing(user.Handle(), "用户的窗口"),
+                      "the labels did not follow the user's window")) {
+        return notes.Outcome();
+    }
+    const auto add = [&notes](const CheckOutcome& step) {
+        if (step.verdict == Verdict::Fail) notes.Expect(false, step.seen);
+        else notes.Saw(step.seen);
+    };
+    ForegroundWatch watch(program.Id());
+    add(ClickOnALabel(program, user.Handle()));
+    add(DragByTheTitleBar(program, user.Handle()));
+    add(SystemMenuAndItsCommands(program, user.Handle()));
+    add(MinimiseAndRestore(program, user.Handle()));
+    const int samples = watch.Stop();
+    notes.Expect(samples == 0, "a window of the program held the foreground in " + std::to_string(samples) + " samples");
+    // Last, as it ends the program; its confirmation takes the foreground, as a box to read does.
+    add(HoldTheButtonThenRelease(program, user.Handle()));
+    return notes.Outcome();
+}

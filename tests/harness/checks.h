@@ -56,3 +56,30 @@ CheckOutcome CheckBusyClipboard(const char* exe, const AfterTheEnd& afterTheEnd 
 // ends the program with 0 within the bound, and copies nothing: the user's
 // own text stays on the clipboard.
 CheckOutcome CheckCloseEnds(const char* exe, const AfterTheEnd& afterEachEnd = nullptr);
+
+// --- The window never takes the activation. Each step runs on a program
+// whose labels show the user's window, which holds the foreground; after it,
+// the user's window holds it still, and held it all along. ---
+
+// A real click on a label.
+CheckOutcome ClickOnALabel(const ProgramUnderTest& program, HWND user);
+// A real click on the title bar, then a real drag by it: the window follows.
+CheckOutcome DragByTheTitleBar(const ProgramUnderTest& program, HWND user);
+// The system menu opened by a real right-click and closed with Esc; then its
+// Move, Size and Maximise as the menu sends them: nothing moves or sizes,
+// and the mouse is not captured; then Minimise and Restore.
+CheckOutcome SystemMenuAndItsCommands(const ProgramUnderTest& program, HWND user);
+// Minimised and restored by their commands, back in place.
+CheckOutcome MinimiseAndRestore(const ProgramUnderTest& program, HWND user);
+// The button held down a second by a real press, then released: the copy
+// runs (its confirmation, dismissed here, ends the program) and holds the
+// user's window alone.
+CheckOutcome HoldTheButtonThenRelease(ProgramUnderTest& program, HWND user);
+
+// All of the above on one program, the foreground watched throughout.
+CheckOutcome CheckNoActivation(const char* exe);
+
+// A point of the window's title bar, away from its icon and buttons, as the
+// window itself answers the hit test.
+bool TitleBarPoint(HWND window, POINT& point);
+HWND CaptureOf(DWORD thread);  // the window that has the mouse captured on that thread

@@ -108,6 +108,10 @@ bool CursorArrives(POINT at) {
 
 bool MoveCursorTo(POINT to) { return Send(MouseInput(to, 0)) && CursorArrives(to); }
 
+bool PressLeftButtonAt(POINT point) { return MoveCursorTo(point) && Send(MouseInput(point, MOUSEEVENTF_LEFTDOWN)); }
+
+bool ReleaseLeftButtonAt(POINT point) { return Send(MouseInput(point, MOUSEEVENTF_LEFTUP)); }
+
 bool DragWithLeftButton(POINT from, POINT to, int steps) {
     if (!Send(MouseInput(from, 0)) || !CursorArrives(from) || !Send(MouseInput(from, MOUSEEVENTF_LEFTDOWN))) {
         return false;

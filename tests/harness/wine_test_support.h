@@ -36,6 +36,9 @@ bool ClickMiddleOf(HWND window);
 bool ClickAt(POINT point);
 bool RightClickAt(POINT point);
 bool MoveCursorTo(POINT to);  // no button down; true once the cursor is there
+// The left button pressed at a point, and released there later.
+bool PressLeftButtonAt(POINT point);
+bool ReleaseLeftButtonAt(POINT point);
 bool DragWithLeftButton(POINT from, POINT to, int steps);
 
 // CPU time (kernel + user) used so far by a thread, in 100-ns units.

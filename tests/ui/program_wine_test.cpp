@@ -146,16 +146,21 @@ TEST_F(ProgramTest, ValueLabelsFollowTheForegroundWindow) {
     }
 }
 
+// The window never takes the activation: each step as the check kit runs it.
 TEST_F(ProgramTest, ARealClickOnTheWindowLeavesTheForegroundWhereItWas) {
     TestWindow window("焦点在这里");
     ASSERT_TRUE(window.Activate());
-    ASSERT_TRUE(ClickMiddleOf(program.Control(标签_名称)));
-    // A window that takes the activation on a click does so within a turn or two.
-    EXPECT_FALSE(WaitUntil([&] { return GetForegroundWindow() != window.Handle(); }, 1500))
-        << "the click moved the foreground to " << HandleText(GetForegroundWindow());
+    ASSERT_TRUE(program.WaitForLabelsShowing(window.Handle(), "焦点在这里"));
+    ExpectPasses(ClickOnALabel(program, window.Handle()));
     // Not even for a moment: the history holds the window alone.
-    ASSERT_TRUE(program.WaitForPostedMessagesHandled());
     ExpectCopiedHistoryOf(program, {window.Handle()});
+}
+
+TEST_F(ProgramTest, TheButtonHeldThenReleasedCopiesWithoutTakingTheForeground) {
+    TestWindow window("按住按钮");
+    ASSERT_TRUE(window.Activate());
+    ASSERT_TRUE(program.WaitForLabelsShowing(window.Handle(), "按住按钮"));
+    ExpectPasses(HoldTheButtonThenRelease(program, window.Handle()));
 }
 
 // Each way of closing, as the check kit runs it (in time, with 0, copying
@@ -212,22 +217,6 @@ INSTANTIATE_TEST_SUITE_P(Windows, StartUpFailureTest,
 
 namespace {
 
-// A point of the window's title bar, away from its icon and buttons, as the
-// window itself answers the hit test.
-bool TitleBarPoint(HWND window, POINT& point) {
-    RECT outer;
-    GetWindowRect(window, &outer);
-    point.x = outer.left + (outer.right - outer.left) / 3;
-    for (point.y = outer.top; point.y < outer.top + 40; ++point.y) {
-        const LRESULT hit = SendMessageA(window, WM_NCHITTEST, 0, MAKELPARAM(point.x, point.y));
-        if (hit == HTCAPTION) {
-            point.y += 3;  // off the frame's edge
-            return SendMessageA(window, WM_NCHITTEST, 0, MAKELPARAM(point.x, point.y)) == HTCAPTION;
-        }
-    }
-    return false;
-}
-
 RECT WindowRectOf(HWND window) {
     RECT r;
     GetWindowRect(window, &r);
@@ -240,47 +229,10 @@ TEST_F(ProgramTest, ClickingAndDraggingTheTitleBarMovesItWithoutTakingTheForegro
     TestWindow user("焦点在用户窗口");
     ASSERT_TRUE(user.Activate());
     ASSERT_TRUE(program.WaitForLabelsShowing(user.Handle(), "焦点在用户窗口"));
-    POINT grab;
-    ASSERT_TRUE(TitleBarPoint(program.Main(), grab));
-
-    ASSERT_TRUE(ClickAt(grab));
-    EXPECT_FALSE(WaitUntil([&] { return GetForegroundWindow() != user.Handle(); }, 1000))
-        << "a click on the title bar moved the foreground to " << HandleText(GetForegroundWindow());
-    // The click handled before the drag's press, and that press away from
-    // the click's place: a busy machine must not make the two a double-click.
-    ASSERT_TRUE(program.WaitForPostedMessagesHandled());
-    grab.x += GetSystemMetrics(SM_CXDOUBLECLK) + 2;
-    ASSERT_EQ(SendMessageA(program.Main(), WM_NCHITTEST, 0, MAKELPARAM(grab.x, grab.y)), HTCAPTION);
-
-    const RECT before = WindowRectOf(program.Main());
-    const POINT to{grab.x + 60, grab.y + 40};
-    // Where exactly it ends is Wine's to say: its display reports pointer
-    // positions relative to a window that is moving, so the window can land a
-    // step short or long of the cursor. That it moves with the drag is ours.
-    ASSERT_TRUE(DragWithLeftButton(grab, to, 6));
-    EXPECT_TRUE(WaitUntil(
-        [&] {
-            const RECT now = WindowRectOf(program.Main());
-            return now.left > before.left && now.top > before.top;
-        },
-        10000))
-        << "the window did not follow the drag: it is at " << WindowRectOf(program.Main()).left << ", "
-        << WindowRectOf(program.Main()).top << ", was at " << before.left << ", " << before.top;
-    EXPECT_FALSE(WaitUntil([&] { return GetForegroundWindow() != user.Handle(); }, 1000))
-        << "dragging moved the foreground to " << HandleText(GetForegroundWindow());
+    ExpectPasses(DragByTheTitleBar(program, user.Handle()));
     EXPECT_EQ(program.Label(标签_句柄), HandleText(user.Handle())) << "the program recorded itself";
     ExpectFollowsCopiesAndEnds(program, "拖动之后");
 }
-
-namespace {
-
-HWND CaptureOf(DWORD thread) {
-    GUITHREADINFO info{};
-    info.cbSize = sizeof info;
-    return GetGUIThreadInfo(thread, &info) ? info.hwndCapture : nullptr;
-}
-
-}  // namespace
 
 TEST_F(ProgramTest, APressThatNoButtonMadeStartsNoDrag) {
     TestWindow user("伪造的按下");
@@ -307,51 +259,9 @@ TEST_F(ProgramTest, APressThatNoButtonMadeStartsNoDrag) {
 TEST_F(ProgramTest, TheSystemMenuAndItsCommandsLeaveTheForegroundWhereItWas) {
     TestWindow user("系统菜单时的用户窗口");
     ASSERT_TRUE(user.Activate());
-    POINT grab;
-    ASSERT_TRUE(TitleBarPoint(program.Main(), grab));
-    const RECT before = WindowRectOf(program.Main());
-
-    // The menu itself, opened by a real right-click on the title bar.
-    ASSERT_TRUE(RightClickAt(grab));
-    HWND menu = nullptr;
-    ASSERT_TRUE(WaitUntil([&] { return (menu = FindProcessWindow(program.Id(), "#32768", nullptr)) != nullptr; },
-                          5000))
-        << "no system menu opened";
-    EXPECT_FALSE(WaitUntil([&] { return GetForegroundWindow() != user.Handle(); }, 500))
-        << "the menu moved the foreground to " << HandleText(GetForegroundWindow());
-    // Esc closes it without a command (the menu, not the foreground, takes its keys).
-    PostMessageA(menu, WM_KEYDOWN, VK_ESCAPE, 0);
-    ASSERT_TRUE(WaitUntil([&] { return FindProcessWindow(program.Id(), "#32768", nullptr) == nullptr; }, 5000))
-        << "the menu stayed open";
-    EXPECT_EQ(GetForegroundWindow(), user.Handle());
-
-    // Its commands as the menu sends them: with the cursor's place.
-    const LPARAM cursor = MAKELPARAM(grab.x, grab.y);
-    for (const WPARAM command : {SC_MOVE, SC_SIZE, SC_MAXIMIZE}) {
-        SCOPED_TRACE(testing::Message() << "command 0x" << std::hex << command);
-        ASSERT_TRUE(MoveCursorTo(grab));
-        PostMessageA(program.Main(), WM_SYSCOMMAND, command, cursor);
-        ASSERT_TRUE(program.WaitForPostedMessagesHandled());
-        ASSERT_TRUE(MoveCursorTo({grab.x + 40, grab.y + 30}));  // a move loop would carry the window along
-        ASSERT_TRUE(program.WaitForPostedMessagesHandled());
-        EXPECT_FALSE(WaitUntil([&] { return GetForegroundWindow() != user.Handle(); }, 300))
-            << "the foreground moved to " << HandleText(GetForegroundWindow());
-        const RECT now = WindowRectOf(program.Main());
-        EXPECT_TRUE(now.left == before.left && now.top == before.top && now.right == before.right &&
-                    now.bottom == before.bottom)
-            << "moved or sized to " << now.left << ", " << now.top << ", " << now.right << ", " << now.bottom;
-        EXPECT_EQ(CaptureOf(program.UiThreadId()), nullptr);
-        if (GetForegroundWindow() != user.Handle()) {
-            ASSERT_TRUE(user.Activate());
-        }
-    }
-    PostMessageA(program.Main(), WM_SYSCOMMAND, SC_MINIMIZE, cursor);
-    ASSERT_TRUE(WaitUntil([&] { return IsIconic(program.Main()) != FALSE; }, 5000)) << "not minimised";
-    PostMessageA(program.Main(), WM_SYSCOMMAND, SC_RESTORE, cursor);
-    ASSERT_TRUE(WaitUntil([&] { return !IsIconic(program.Main()) && IsWindowVisible(program.Main()); }, 5000));
-    EXPECT_EQ(GetForegroundWindow(), user.Handle());
+    ExpectPasses(SystemMenuAndItsCommands(program, user.Handle()));
     const ULONGLONG closedAt = NowMs();
-    PostMessageA(program.Main(), WM_SYSCOMMAND, SC_CLOSE, cursor);
+    PostMessageA(program.Main(), WM_SYSCOMMAND, SC_CLOSE, 0);
     ExpectCleanEnd(closedAt);
     EXPECT_EQ(GetForegroundWindow(), user.Handle());
 }
@@ -359,22 +269,7 @@ TEST_F(ProgramTest, TheSystemMenuAndItsCommandsLeaveTheForegroundWhereItWas) {
 TEST_F(ProgramTest, MinimisedAndRestoredWithoutTakingTheForeground) {
     TestWindow user("最小化时的用户窗口");
     ASSERT_TRUE(user.Activate());
-    const RECT before = WindowRectOf(program.Main());
-
-    PostMessageA(program.Main(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
-    ASSERT_TRUE(WaitUntil([&] { return IsIconic(program.Main()) != FALSE; }, 5000)) << "not minimised";
-    PostMessageA(program.Main(), WM_SYSCOMMAND, SC_RESTORE, 0);
-    // Wine shows the window before it has put it back in place.
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            const RECT now = WindowRectOf(program.Main());
-            return !IsIconic(program.Main()) && IsWindowVisible(program.Main()) && now.left == before.left &&
-                   now.top == before.top;
-        },
-        5000))
-        << "not restored in place: at " << WindowRectOf(program.Main()).left << ", "
-        << WindowRectOf(program.Main()).top << ", was at " << before.left << ", " << before.top;
-    EXPECT_EQ(GetForegroundWindow(), user.Handle()) << "the foreground moved";
+    ExpectPasses(MinimiseAndRestore(program, user.Handle()));
     ExpectFollowsCopiesAndEnds(program, "还原之后");
 }
 
