@@ -22,6 +22,7 @@ CheckOutcome ForegroundEvents(const char*) {
 const std::vector<KitCheck>& KitChecks() {
     static const std::vector<KitCheck> checks = {
         {"foreground event from another process", ForegroundEvents},
+        {"window at this scaling", CheckWindowAtThisScaling},
         {"no activation", CheckNoActivation},
         {"copy", [](const char* exe) { return CheckCopy(exe); }},
         {"busy clipboard", [](const char* exe) { return CheckBusyClipboard(exe); }},

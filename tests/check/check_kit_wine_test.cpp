@@ -46,7 +46,7 @@ bool Running(const wchar_t* exe) {
 
 // The checks the kit must report, by the start of their names, and the only
 // reasons a skip may give under Wine.
-const char* const kChecks[] = {"foreground event from another process", "no activation", "copy", "busy clipboard",
+const char* const kChecks[] = {"foreground event from another process", "window at this scaling", "no activation", "copy", "busy clipboard",
                                "close and exit"};
 const char* const kWineSkips[] = {"Wine raises no EVENT_SYSTEM_FOREGROUND"};
 

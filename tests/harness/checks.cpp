@@ -436,3 +436,101 @@ CheckOutcome CheckNoActivation(const char* exe) {
     add(HoldTheButtonThenRelease(program, user.Handle()));
     return notes.Outcome();
 }
+
+const ControlPlace kPlaces[9] = {
+    {标签1, 16, 8, 64, 24},     {标签_句柄, 96, 8, 250, 24}, {标签4, 16, 35, 64, 24},
+    {标签_类名, 96, 35, 250, 24}, {标签2, 16, 65, 64, 24},     {标签_名称, 96, 65, 250, 24},
+    {标签3, 16, 98, 64, 24},     {标签_路径, 96, 98, 250, 24}, {按钮1, 19, 136, 336, 40},
+};
+const int kTextControls[5] = {标签1, 标签4, 标签2, 标签3, 按钮1};
+
+int Scaled(int pixels, int dpi) { return (pixels * dpi + 48) / 96; }
+
+RECT ScreenRectOf(HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    return r;
+}
+
+RECT ClientPlaceOf(HWND control, HWND parent) {
+    RECT r = ScreenRectOf(control);
+    MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+LOGFONTA StockGuiFont() {
+    LOGFONTA font{};
+    GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
+    return font;
+}
+
+SIZE TextSize(const std::string& text, long lfHeight) {
+    LOGFONTA described = StockGuiFont();
+    described.lfHeight = lfHeight;
+    described.lfWidth = 0;
+    HFONT font = CreateFontIndirectA(&described);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ previous = SelectObject(dc, font);
+    SIZE size{};
+    const std::wstring wide = Wide(text);
+    GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+    SelectObject(dc, previous);
+    DeleteDC(dc);
+    DeleteObject(font);
+    return size;
+}
+
+CheckOutcome CheckLaidOutAt(const ProgramUnderTest& program, int dpi, long fontHeight) {
+    CheckNotes notes;
+    HWND main = program.Main();
+    const RECT outer = ScreenRectOf(main);
+    notes.Expect(outer.right - outer.left == Scaled(380, dpi) && outer.bottom - outer.top == Scaled(213, dpi),
+                 "outer size " + std::to_string(outer.right - outer.left) + "x" +
+                     std::to_string(outer.bottom - outer.top) + ", not " + std::to_string(Scaled(380, dpi)) + "x" +
+                     std::to_string(Scaled(213, dpi)));
+    RECT client{};
+    GetClientRect(main, &client);
+    for (const ControlPlace& place : kPlaces) {
+        const RECT r = ClientPlaceOf(program.Control(place.id), main);
+        const std::string control = "control " + std::to_string(place.id);
+        notes.Expect(r.left == Scaled(place.left, dpi) && r.top == Scaled(place.top, dpi) &&
+                         r.right - r.left == Scaled(place.width, dpi) && r.bottom - r.top == Scaled(place.height, dpi),
+                     control + " at " + std::to_string(r.left) + "," + std::to_string(r.top) + " " +
+                         std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top));
+        notes.Expect(r.right <= client.right && r.bottom <= client.bottom, control + " is cut off by the frame");
+    }
+    for (int id : kTextControls) {
+        const RECT r = ClientPlaceOf(program.Control(id), main);
+        const SIZE text = TextSize(WindowText(program.Control(id)), fontHeight);
+        notes.Expect(text.cx <= r.right - r.left && text.cy <= r.bottom - r.top,
+                     "the text of control " + std::to_string(id) + " is cut off: " + std::to_string(text.cx) + "x" +
+                         std::to_string(text.cy) + " in " + std::to_string(r.right - r.left) + "x" +
+                         std::to_string(r.bottom - r.top));
+    }
+    notes.Saw(std::to_string(dpi) + " DPI: " + std::to_string(outer.right - outer.left) + "x" +
+              std::to_string(outer.bottom - outer.top) + ", the nine controls in place and inside, the texts whole in a " +
+              std::to_string(-fontHeight) + " px font");
+    return notes.Outcome();
+}
+
+CheckOutcome CheckWindowAtThisScaling(const char* exe) {
+    CheckNotes notes;
+    ProgramUnderTest program(exe);
+    if (!notes.Expect(program.Start() && program.WaitForWindow(), "the program did not show its window")) {
+        return notes.Outcome();
+    }
+    // The window's own DPI where the system keeps one (Windows 10 1607 and
+    // later), else the system's.
+    HDC screen = GetDC(nullptr);
+    const int systemDpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+    auto getDpi = reinterpret_cast<GetDpiForWindowFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), "GetDpiForWindow")));
+    const int dpi = getDpi != nullptr && getDpi(program.Main()) > 0 ? static_cast<int>(getDpi(program.Main())) : systemDpi;
+    const long fontHeight = MulDiv(StockGuiFont().lfHeight, dpi, systemDpi);
+    const CheckOutcome laidOut = CheckLaidOutAt(program, dpi, fontHeight);
+    program.Close();
+    program.WaitForExit(5000);
+    return laidOut;
+}

@@ -83,3 +83,30 @@ CheckOutcome CheckNoActivation(const char* exe);
 // window itself answers the hit test.
 bool TitleBarPoint(HWND window, POINT& point);
 HWND CaptureOf(DWORD thread);  // the window that has the mouse captured on that thread
+
+// --- The window at a display scaling. ---
+
+// The layout at 96 DPI: each control's place, and those whose text shows at
+// start (the four captions and the button).
+struct ControlPlace {
+    int id;
+    int left, top, width, height;
+};
+extern const ControlPlace kPlaces[9];
+extern const int kTextControls[5];
+
+int Scaled(int pixels, int dpi);  // as the program scales its layout: to the nearest pixel
+RECT ScreenRectOf(HWND window);
+RECT ClientPlaceOf(HWND control, HWND parent);
+LOGFONTA StockGuiFont();  // this process's DEFAULT_GUI_FONT
+// The size a text takes in the stock GUI font made lfHeight high.
+SIZE TextSize(const std::string& text, long lfHeight);
+
+// The window's outer size and every control's place scaled to dpi, each
+// control inside the client area, and each text that shows at start within
+// its control in the font of that height.
+CheckOutcome CheckLaidOutAt(const ProgramUnderTest& program, int dpi, long fontHeight);
+
+// The same at this machine's scaling: the DPI the window has, and the
+// system's GUI font at it.
+CheckOutcome CheckWindowAtThisScaling(const char* exe);

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "checks.h"
 #include "program_driver.h"
 #include "wine_test_support.h"
 #include "ui/main_window_controls.h"
@@ -54,33 +55,6 @@ private:
     bool hadValue_ = false;
     DWORD saved_ = 0;
 };
-
-struct ControlPlace {
-    int id;
-    int left, top, width, height;  // at 96 DPI
-};
-
-const ControlPlace kPlaces[] = {
-    {标签1, 16, 8, 64, 24},     {标签_句柄, 96, 8, 250, 24}, {标签4, 16, 35, 64, 24},
-    {标签_类名, 96, 35, 250, 24}, {标签2, 16, 65, 64, 24},     {标签_名称, 96, 65, 250, 24},
-    {标签3, 16, 98, 64, 24},     {标签_路径, 96, 98, 250, 24}, {按钮1, 19, 136, 336, 40},
-};
-// The controls whose text shows at start: the four captions and the button.
-const int kTextControls[] = {标签1, 标签4, 标签2, 标签3, 按钮1};
-
-int Scaled(int pixels, int dpi) { return (pixels * dpi + 48) / 96; }
-
-RECT ScreenRectOf(HWND window) {
-    RECT r{};
-    GetWindowRect(window, &r);
-    return r;
-}
-
-RECT ClientPlaceOf(HWND control, HWND parent) {
-    RECT r = ScreenRectOf(control);
-    MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&r), 2);
-    return r;
-}
 
 // The height of the font the program draws its texts with now, as its test
 // build last traced it (at the start and at each change of DPI); 0: never.
@@ -128,28 +102,10 @@ long SystemGuiFontHeight() {
     return -static_cast<long>(child.ExitCode());
 }
 
-// The stock GUI font at 96 DPI (this process's), and the same at a height.
-LOGFONTA StockGuiFont() {
-    LOGFONTA font{};
-    GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
-    return font;
-}
-
-// The size a text takes in the stock GUI font made lfHeight high.
-SIZE TextSize(const std::string& text, long lfHeight) {
-    LOGFONTA described = StockGuiFont();
-    described.lfHeight = lfHeight;
-    described.lfWidth = 0;
-    HFONT font = CreateFontIndirectA(&described);
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ previous = SelectObject(dc, font);
-    SIZE size{};
-    const std::wstring wide = Wide(text);
-    GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
-    SelectObject(dc, previous);
-    DeleteDC(dc);
-    DeleteObject(font);
-    return size;
+// Every control at its layout place scaled to dpi, inside the client area, and
+// each text that shows at start within its control in the font of that height.
+void ExpectLaidOutAt(const ProgramUnderTest& program, int dpi, long fontHeight) {
+    ExpectPasses(CheckLaidOutAt(program, dpi, fontHeight));
 }
 
 }  // namespace
@@ -166,33 +122,20 @@ TEST(DisplayScaling, LayoutScaledAndTextsFitAt96To192Dpi) {
         ASSERT_TRUE(program.WaitForWindow()) << "the window did not show";
         HWND main = program.Main();
 
+        // The window and its controls as the check kit sees them, in the
+        // program's font: as tall as the system's GUI font at that DPI.
         const RECT outer = ScreenRectOf(main);
-        EXPECT_EQ(outer.right - outer.left, Scaled(380, dpi));
-        EXPECT_EQ(outer.bottom - outer.top, Scaled(213, dpi));
         EXPECT_EQ(outer.left, (GetSystemMetrics(SM_CXSCREEN) - Scaled(380, dpi)) / 2) << "centred";
         EXPECT_EQ(outer.top, (GetSystemMetrics(SM_CYSCREEN) - Scaled(213, dpi)) / 2);
-        RECT client{};
-        GetClientRect(main, &client);
-        for (const ControlPlace& place : kPlaces) {
-            SCOPED_TRACE(testing::Message() << "control " << place.id);
-            const RECT r = ClientPlaceOf(program.Control(place.id), main);
-            EXPECT_EQ(r.left, Scaled(place.left, dpi));
-            EXPECT_EQ(r.top, Scaled(place.top, dpi));
-            EXPECT_EQ(r.right - r.left, Scaled(place.width, dpi));
-            EXPECT_EQ(r.bottom - r.top, Scaled(place.height, dpi));
-            EXPECT_TRUE(r.right <= client.right && r.bottom <= client.bottom) << "cut off by the frame";
-        }
-
-        // The texts in the program's font: as tall as the system's GUI font
-        // at that DPI, and each text filling its control as much as at 96 DPI.
         const long height = TracedFontHeight(program);
         EXPECT_EQ(height, SystemGuiFontHeight()) << "the system's GUI font at 96 DPI: " << StockGuiFont().lfHeight;
+        ExpectLaidOutAt(program, dpi, height);
+
+        // Each text filling its control as much as at 96 DPI.
         for (int id : kTextControls) {
             SCOPED_TRACE(testing::Message() << "text of control " << id);
             const RECT r = ClientPlaceOf(program.Control(id), main);
             const SIZE text = TextSize(WindowText(program.Control(id)), height);
-            EXPECT_LE(text.cx, r.right - r.left) << "the text is cut off";
-            EXPECT_LE(text.cy, r.bottom - r.top) << "the text is cut off";
             const double filled = static_cast<double>(text.cx) / (r.right - r.left);
             if (dpi == 96) {
                 filledAt96[id] = filled;
@@ -217,30 +160,6 @@ TEST(DisplayScaling, LayoutScaledAndTextsFitAt96To192Dpi) {
 }
 
 namespace {
-
-// Every control at its layout place scaled to dpi, inside the client area, and
-// each text that shows at start within its control in the font of that height.
-void ExpectLaidOutAt(const ProgramUnderTest& program, int dpi, long fontHeight) {
-    HWND main = program.Main();
-    RECT client{};
-    GetClientRect(main, &client);
-    for (const ControlPlace& place : kPlaces) {
-        SCOPED_TRACE(testing::Message() << "control " << place.id);
-        const RECT r = ClientPlaceOf(program.Control(place.id), main);
-        EXPECT_EQ(r.left, Scaled(place.left, dpi));
-        EXPECT_EQ(r.top, Scaled(place.top, dpi));
-        EXPECT_EQ(r.right - r.left, Scaled(place.width, dpi));
-        EXPECT_EQ(r.bottom - r.top, Scaled(place.height, dpi));
-        EXPECT_TRUE(r.right <= client.right && r.bottom <= client.bottom) << "cut off by the frame";
-    }
-    for (int id : kTextControls) {
-        SCOPED_TRACE(testing::Message() << "text of control " << id);
-        const RECT r = ClientPlaceOf(program.Control(id), main);
-        const SIZE text = TextSize(WindowText(program.Control(id)), fontHeight);
-        EXPECT_LE(text.cx, r.right - r.left) << "the text is cut off";
-        EXPECT_LE(text.cy, r.bottom - r.top) << "the text is cut off";
-    }
-}
 
 struct DpiChange {
     const char* name;
