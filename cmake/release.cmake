@@ -54,32 +54,40 @@ qorinspy_write_user_guide(${CMAKE_CURRENT_SOURCE_DIR}/README.md ${QORINSPY_USER_
   "构建 / Built from: commit ${QORINSPY_COMMIT}; toolchain: ${QORINSPY_TOOLCHAIN}")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS README.md LICENSE THIRD-PARTY-NOTICES.txt)
 
+# Two bundles, each a component: the program ("program") and the check kit
+# ("check"), which is put beside the program's exe to check it.
 # The licence and the notices with CR LF line ends, for Notepad (see
-# user_guide.cmake), under names Windows opens with it.
+# user_guide.cmake), under names Windows opens with it, in both.
 foreach(pair "LICENSE;LICENSE.txt" "THIRD-PARTY-NOTICES.txt;THIRD-PARTY-NOTICES.txt")
   list(GET pair 0 from)
   list(GET pair 1 to)
   file(READ ${CMAKE_CURRENT_SOURCE_DIR}/${from} text)
   string(REPLACE "\n" "\r\n" text "${text}")
   file(WRITE ${CMAKE_BINARY_DIR}/release/${to} "${text}")
-  install(FILES ${CMAKE_BINARY_DIR}/release/${to} DESTINATION .)
+  install(FILES ${CMAKE_BINARY_DIR}/release/${to} DESTINATION . COMPONENT program)
+  install(FILES ${CMAKE_BINARY_DIR}/release/${to} DESTINATION . COMPONENT check)
 endforeach()
 
-install(TARGETS QorinSPY RUNTIME DESTINATION .)
-install(FILES ${QORINSPY_USER_GUIDE} DESTINATION .)
+install(TARGETS QorinSPY RUNTIME DESTINATION . COMPONENT program)
+install(FILES ${QORINSPY_USER_GUIDE} DESTINATION . COMPONENT program)
 # The staff's reader page, in the trees that have it.
 if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/reader)
-  install(DIRECTORY reader/ DESTINATION reader)
+  install(DIRECTORY reader/ DESTINATION reader COMPONENT program)
 endif()
+install(TARGETS QorinSPY-check RUNTIME DESTINATION . COMPONENT check)
 # cpack installs only what the release script built: not the tests as well.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 set(CPACK_VERBATIM_VARIABLES ON)
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME QorinSPY)
-set(CPACK_PACKAGE_FILE_NAME QorinSPY-${PROJECT_VERSION}-win64)
-set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)  # opening the zip shows QorinSPY.exe at once
-set(CPACK_PACKAGE_CHECKSUM SHA256)         # QorinSPY-<version>-win64.zip.sha256 beside it
+set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)    # a zip for each component
+set(CPACK_COMPONENTS_ALL program check)
+set(CPACK_ARCHIVE_PROGRAM_FILE_NAME QorinSPY-${PROJECT_VERSION}-win64)
+set(CPACK_ARCHIVE_CHECK_FILE_NAME QorinSPY-check-${PROJECT_VERSION}-win64)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)  # opening the zip shows its exe at once
+set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+set(CPACK_PACKAGE_CHECKSUM SHA256)         # <zip>.sha256 beside each zip
 # File times come from SOURCE_DATE_EPOCH, which CPack's archive writer
 # honours; the entry order it cannot fix, so this script rewrites the zip
 # (see there why).

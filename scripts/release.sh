@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the release bundle from this tree's commit: QorinSPY-<version>-win64.zip
-# and its checksum file QorinSPY-<version>-win64.zip.sha256, in build/release
+# Builds the release bundles from this tree's commit: QorinSPY-<version>-win64.zip,
+# the check kit QorinSPY-check-<version>-win64.zip, and each one's checksum
+# file (<zip>.sha256), in build/release
 # (or the folder given as the only argument). The folder is emptied first, so
 # no earlier build leaks in; two runs on one commit give the same bytes, for
 # any builder. It needs only the MinGW-w64 compiler, CMake and git
@@ -47,16 +48,20 @@ if ! git archive --format=tar "$commit" | tar -x -C "$out/source"; then
 fi
 # shellcheck source=scripts/windows-build.sh
 source scripts/windows-build.sh
-qs_build_windows "$out/source" "$out" QorinSPY -- -DQORINSPY_TESTS=OFF -DQORINSPY_COMMIT="$commit" \
+qs_build_windows "$out/source" "$out" QorinSPY QorinSPY-check -- -DQORINSPY_TESTS=OFF -DQORINSPY_COMMIT="$commit" \
   -DQORINSPY_TOOLCHAIN="$toolchain" || { echo "release: failed"; exit 1; }
 if ! (cd "$out" && cpack) >"$out.package.log" 2>&1; then
   echo "release: packing failed:"; tail -n 40 "$out.package.log"
   exit 1
 fi
 
-zip=$(ls "$out"/QorinSPY-*-win64.zip)
+zip=$(ls "$out"/QorinSPY-[0-9]*-win64.zip)
+kit=$(ls "$out"/QorinSPY-check-*-win64.zip)
 echo "commit:   $commit"
 echo "bundle:   $zip ($(stat -c %s "$zip") bytes)"
 echo "checksum: $zip.sha256"
 echo "zip sha256: $(cut -d ' ' -f 1 "$zip.sha256")"
 echo "exe sha256: $(sha256sum "$out/bin/QorinSPY.exe" | cut -d ' ' -f 1) ($(stat -c %s "$out/bin/QorinSPY.exe") bytes)"
+echo "check kit: $kit ($(stat -c %s "$kit") bytes)"
+echo "check kit zip sha256: $(cut -d ' ' -f 1 "$kit.sha256")"
+echo "check kit exe sha256: $(sha256sum "$out/bin/QorinSPY-check.exe" | cut -d ' ' -f 1)"

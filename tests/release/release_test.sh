@@ -85,11 +85,29 @@ check "zip holds QorinSPY.exe, README.txt, LICENSE.txt, THIRD-PARTY-NOTICES.txt 
   entries_as_expected
 check "exe in the zip is the built one" bash -c 'unzip -p "$1" QorinSPY.exe | cmp -s - "$2"' _ "$zip" "$exe"
 
+# The check kit's zip: reproducible too, with its checksum file, holding the
+# kit's exe (put beside the program's to check it), the licence and the notices.
+kit_name=QorinSPY-check-$version-win64.zip
+kit=$first/$kit_name
+check "check kit exe byte-identical in both builds" same_sha "$first/bin/QorinSPY-check.exe" \
+  "$second/bin/QorinSPY-check.exe"
+check "check kit zip byte-identical in both builds" same_sha "$kit" "$second/$kit_name"
+check "checksum file beside the check kit's zip matches it" \
+  bash -c 'cd "$1" && sha256sum --check --quiet "$2.sha256"' _ "$first" "$kit_name"
+kit_entries_as_expected() {
+  [ "$(unzip -Z1 "$kit")" = "$(printf '%s\n' LICENSE.txt QorinSPY-check.exe THIRD-PARTY-NOTICES.txt)" ] ||
+    { unzip -Z1 "$kit"; return 1; }
+}
+check "check kit zip holds LICENSE.txt, QorinSPY-check.exe and THIRD-PARTY-NOTICES.txt, in sorted order" \
+  kit_entries_as_expected
+check "check kit exe in its zip is the built one" \
+  bash -c 'unzip -p "$1" QorinSPY-check.exe | cmp -s - "$2"' _ "$kit" "$first/bin/QorinSPY-check.exe"
+
 # Every entry carries the commit's time: as DOS time (what Windows shows: UTC,
 # whole 2 s) and in the Unix time field. One time of each kind per entry, so
 # that a listing with no times (no zip, another layout) cannot pass.
-times_are_commit_time() {
-  local epoch listing dos unix entries
+times_are_commit_time() { # the zip
+  local zip=$1 epoch listing dos unix entries
   epoch=$(git -C "$src" log -1 --format=%ct)  # the commit that was built
   dos=$(LC_ALL=C date -u -d "@$((epoch - epoch % 2))" '+%Y %b %-d %H:%M:%S')
   unix=$(LC_ALL=C date -u -d "@$epoch" '+%Y %b %-d %H:%M:%S')
@@ -106,7 +124,8 @@ times_are_commit_time() {
   each_entry_reads DOS "$dos" "$(sed -n 's/.*(DOS date\/time): *//p' <<<"$listing")" &&
     each_entry_reads Unix "$unix" "$(sed -n 's/.*(UT extra field modtime): *\(.*\) UTC$/\1/p' <<<"$listing")"
 }
-check "zip entries carry the commit's time" times_are_commit_time
+check "zip entries carry the commit's time" times_are_commit_time "$zip"
+check "check kit zip entries carry the commit's time" times_are_commit_time "$kit"
 
 # The user guide: Notepad on Windows 7 to 11 reads it right in any language.
 guide() { unzip -p "$zip" README.txt; }
@@ -195,6 +214,7 @@ else
     check "release build as user $builder" [ "$other_status" -eq 0 ]
     [ "$other_status" -eq 0 ] || tail -n 20 "$build/release-check-other-user.log"
     check "zip byte-identical when built as $builder" same_sha "$zip" "$other/out/$name"
+    check "check kit zip byte-identical when built as $builder" same_sha "$kit" "$other/out/$kit_name"
     rm -rf "$other"
     [ "$made_user" -eq 1 ] && userdel "$builder" 2>/dev/null
   fi
@@ -218,8 +238,8 @@ check "a tree with an untracked file is refused" refused untracked
 check "a tree with a changed file is refused" refused modified
 
 check "exe within 300 KiB ($(stat -c %s "$exe") bytes)" [ "$(stat -c %s "$exe")" -le $((300 * 1024)) ]
-imports_system_dlls_only() {
-  local dll bad=0 headers dlls
+imports_system_dlls_only() { # the exe
+  local exe=$1 dll bad=0 headers dlls
   headers=$(x86_64-w64-mingw32-objdump -p "$exe") || return 1
   dlls=$(sed -n 's/^\s*DLL Name: //p' <<<"$headers" | tr 'A-Z' 'a-z')
   [ -n "$dlls" ] || { echo "     no imports read"; return 1; }  # it needs kernel32.dll at least
@@ -232,14 +252,18 @@ imports_system_dlls_only() {
   done
   [ "$bad" -eq 0 ]
 }
-check "exe imports system DLLs only" imports_system_dlls_only
-pe_time_stamp() {
-  local header
+check "exe imports system DLLs only" imports_system_dlls_only "$exe"
+check "check kit exe imports system DLLs only" imports_system_dlls_only "$first/bin/QorinSPY-check.exe"
+pe_time_stamp() { # the exe
+  local exe=$1 header
   header=$(od -An -tu4 -j 60 -N 4 "$exe" | tr -d ' ')
   od -An -tu4 -j $((header + 8)) -N 4 "$exe" | tr -d ' '
 }
-check "exe has no link time in its PE header" [ "$(pe_time_stamp)" = 0 ]
-check "exe holds no path of the tree or the build folder" \
-  bash -c '[ -s "$3" ] && ! grep -q -a -F -e "$1" -e "$2" "$3"' _ "$PWD" "$build" "$exe"
+check "exe has no link time in its PE header" [ "$(pe_time_stamp "$exe")" = 0 ]
+check "check kit exe has no link time in its PE header" [ "$(pe_time_stamp "$first/bin/QorinSPY-check.exe")" = 0 ]
+for built in "$exe" "$first/bin/QorinSPY-check.exe"; do
+  check "${built##*/} holds no path of the tree or the build folder" \
+    bash -c '[ -s "$3" ] && ! grep -q -a -F -e "$1" -e "$2" "$3"' _ "$PWD" "$build" "$built"
+done
 
 finish
