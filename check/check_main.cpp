@@ -120,6 +120,7 @@ int Run() {
     Report report;
     report.lines.push_back("QorinSPY check " QORINSPY_CMAKE_VERSION " of QorinSPY.exe beside it");
     for (const std::string& line : MachineReport()) report.lines.push_back(line);
+    report.lines.push_back(ExeReport(ExeDirectory() + kProgramExe));
     report.lines.push_back("--");
     ClearForeground();
     for (const KitCheck& check : KitChecks()) report.Add(check.name, check.run(kProgramExe));

@@ -11,3 +11,7 @@ std::vector<std::string> MachineReport();
 
 // The Wine version when running under Wine; empty on Windows.
 std::string WineVersion();
+
+// The exe checked: its size, SHA-256 (to hold against the release's) and
+// file version.
+std::string ExeReport(const std::string& path);

@@ -68,7 +68,7 @@ add_executable(QorinSPY-check WIN32 check/check_main.cpp check/check_list.cpp ch
   check/foreground_events.cpp res/check.rc)
 target_include_directories(QorinSPY-check PRIVATE check)
 target_compile_definitions(QorinSPY-check PRIVATE QORINSPY_CMAKE_VERSION="${PROJECT_VERSION}")
-target_link_libraries(QorinSPY-check PRIVATE qorinspy_harness)
+target_link_libraries(QorinSPY-check PRIVATE qorinspy_harness bcrypt version)
 set_target_properties(QorinSPY-check PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 add_dependencies(QorinSPY-check QorinSPY)
 if(NOT MSVC)

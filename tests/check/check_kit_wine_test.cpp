@@ -80,6 +80,7 @@ TEST(CheckKit, RunsEveryCheckAgainstTheProductAndReportsOnlyPassesAndWindowsOnly
     const std::string file = ReadFile(ReportPath());
     ASSERT_TRUE(StartsWith(file, "\xEF\xBB\xBF")) << "no byte order mark: Notepad would guess the encoding";
     const std::string report = file.substr(3);
+    std::printf("the kit's report:\n%s", report.c_str());
     std::string clipboard;
     ASSERT_TRUE(ReadClipboardText(clipboard));
     EXPECT_EQ(clipboard, report) << "the clipboard holds something else than the report";
@@ -94,6 +95,8 @@ TEST(CheckKit, RunsEveryCheckAgainstTheProductAndReportsOnlyPassesAndWindowsOnly
     EXPECT_NE(lines[1].find("under Wine"), std::string::npos) << lines[1];
     EXPECT_TRUE(StartsWith(lines[2], "ANSI code page " + std::to_string(GetACP()))) << lines[2];
     EXPECT_TRUE(StartsWith(lines[3], "monitor 1: 1024x768 at 0,0")) << lines[3];
+    EXPECT_TRUE(StartsWith(lines[5], "QorinSPY.exe: ")) << lines[5];
+    EXPECT_NE(lines[5].find("SHA-256 "), std::string::npos) << lines[5];
     wchar_t user[256] = L"", machine[256] = L"";
     DWORD userSize = 256, machineSize = 256;
     GetUserNameW(user, &userSize);

@@ -246,7 +246,7 @@ imports_system_dlls_only() { # the exe
   for dll in $dlls; do
     case $dll in
       kernel32.dll | user32.dll | gdi32.dll | msvcrt.dll | advapi32.dll | shell32.dll | psapi.dll | \
-        version.dll | comctl32.dll | ole32.dll | shlwapi.dll | ntdll.dll) ;;
+        version.dll | comctl32.dll | ole32.dll | shlwapi.dll | ntdll.dll | bcrypt.dll) ;;
       *) echo "     imports $dll"; bad=1 ;;
     esac
   done
