@@ -45,16 +45,23 @@ bool ConfirmationShown(const ProgramUnderTest& program) {
     return FindMessageBox(program.Id(), "复制完成") != nullptr;
 }
 
+// The program started without psapi.dll: the tracker's first program-path
+// probe binds its routine from it, and meets a fatal error there.
+class WithoutPsapi : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(psapi.IsSet());
+        ASSERT_TRUE(ClearForeground());
+        ASSERT_TRUE(program.Start());
+        ASSERT_TRUE(program.WaitForWindow());
+    }
+    DisabledLibrary psapi{"QorinSPY_test.exe", "psapi"};
+    ProgramUnderTest program;
+};
+
 }  // namespace
 
-TEST(FatalErrorOnAWorker, IsSeenAboveTheWindowStopsEveryOtherEndAndEndsWithMinusOne) {
-    // The tracker's first program-path probe binds its routine from psapi.dll.
-    DisabledLibrary psapi("QorinSPY_test.exe", "psapi");
-    ASSERT_TRUE(psapi.IsSet());
-    ASSERT_TRUE(ClearForeground());
-    ProgramUnderTest program;
-    ASSERT_TRUE(program.Start());
-    ASSERT_TRUE(program.WaitForWindow());
+TEST_F(WithoutPsapi, AFatalErrorIsSeenAboveTheWindowStopsEveryOtherEndAndEndsWithMinusOne) {
     const std::string before = "致命错误之前用户复制的文字";
     ASSERT_TRUE(WriteClipboardText(before));
     TestWindow window("引起致命错误");
@@ -98,13 +105,7 @@ TEST(FatalErrorOnAWorker, IsSeenAboveTheWindowStopsEveryOtherEndAndEndsWithMinus
 // tracker probes the box, which took the foreground, with psapi.dll turned
 // off). Dismissing the confirmation asks for the ordinary end, which must
 // wait: the fatal box's message is still unread, and its end comes with -1.
-TEST(FatalErrorOnAWorker, HoldsOffTheConfirmationsEndUntilItsBoxIsRead) {
-    DisabledLibrary psapi("QorinSPY_test.exe", "psapi");
-    ASSERT_TRUE(psapi.IsSet());
-    ASSERT_TRUE(ClearForeground());
-    ProgramUnderTest program;
-    ASSERT_TRUE(program.Start());
-    ASSERT_TRUE(program.WaitForWindow());
+TEST_F(WithoutPsapi, AFatalErrorHoldsOffTheConfirmationsEndUntilItsBoxIsRead) {
     HWND confirmation = PressAndWaitForBox(program, "复制完成");
     ASSERT_NE(confirmation, nullptr);
     EXPECT_EQ(MessageBoxIcon(confirmation), nullptr) << "the confirmation has no icon: the icon check cannot tell";
