@@ -138,6 +138,7 @@ function(qorinspy_on_the_product test exe locale)
 endfunction()
 qorinspy_on_the_product(program_wine_test program_wine_test zh_CN.UTF-8)
 qorinspy_on_the_product(outside_messages_wine_test outside_messages_wine_test zh_CN.UTF-8)
+qorinspy_on_the_product(copy_info_wine_test copy_info_wine_test zh_CN.UTF-8)
 qorinspy_on_the_product(code_pages_wine_test_en_US code_pages_wine_test en_US.UTF-8)
 # The check kit, run as a user runs it, against the product beside it.
 qorinspy_wine_test(check_kit_wine_test 400 tests/check/check_kit_wine_test.cpp)

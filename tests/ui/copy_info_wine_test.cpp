@@ -78,6 +78,7 @@ protected:
 
     void ExpectEndedThroughTheCommand(ULONGLONG dismissedAt) {
         ExpectCleanEndSince(program, dismissedAt, "the dismissal");
+        if (!program.HasTestHooks()) return;
         EXPECT_EQ(program.TraceCount("window-still-open"), 1) << "the window was closed before the end";
     }
 
@@ -165,6 +166,7 @@ TEST(CopyInfo, AHeldClipboardIsSaidOnTheButtonAndLeavesTheForegroundAndTheHistor
 class PartialCopyTest : public testing::TestWithParam<int> {};
 
 TEST_P(PartialCopyTest, AFormatRefusedLeavesTheClipboardEmptyAndSaysSoThenTheNextPressCopiesAll) {
+    if (ProductUnderTest()) GTEST_SKIP() << "needs the test build's hooks";
     ASSERT_TRUE(ClearForeground());
     ProgramUnderTest program;
     ASSERT_TRUE(program.Start("QORINSPY_TEST_FAIL_CLIPBOARD_FORMAT=" + std::to_string(GetParam())));
