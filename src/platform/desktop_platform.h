@@ -27,6 +27,10 @@ WindowHandle GetForegroundWindow();
 int GetWindowTextW(WindowHandle window, char16_t* buffer, int capacity);
 int GetClassNameW(WindowHandle window, char16_t* buffer, int capacity);
 std::uint32_t GetWindowThreadProcessId(WindowHandle window, std::uint32_t* processId);
+// The next direct child window of parent after childAfter (0: the first), of
+// any class and title when those are null; 0 when there is none.
+WindowHandle FindWindowExW(WindowHandle parent, WindowHandle childAfter, const char16_t* className,
+                           const char16_t* windowName);
 std::uint32_t MsgWaitForMultipleObjects(std::uint32_t count, const Handle* handles, bool waitAll,
                                         std::uint32_t timeoutMs, std::uint32_t wakeMask);
 
@@ -57,7 +61,10 @@ Handle OpenProcess(std::uint32_t access, bool inheritHandle, std::uint32_t proce
 bool QueryFullProcessImageNameW(Handle process, std::uint32_t flags, char16_t* buffer,
                                 std::uint32_t* size);
 bool CloseHandle(Handle handle);
-std::int64_t GetSystemTimeAsFileTime();  // 100-ns units since 1601-01-01 UTC
+std::int64_t GetSystemTimeAsFileTime();  // 100-ns units since 1601-01-01 UTC, as of the last clock tick
+// The same to the microsecond; false when the system has no such routine
+// (Windows 7), and then fileTime is left as it was.
+bool GetSystemTimePreciseAsFileTime(std::int64_t* fileTime);
 Handle CreateWaitableTimerA(void* security, bool manualReset, const char* name);
 bool SetWaitableTimer(Handle timer, std::int64_t dueTime, std::int32_t periodMs);
 Handle CreateEventA(void* security, bool manualReset, bool initialState, const char* name);

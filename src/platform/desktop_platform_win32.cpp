@@ -45,6 +45,12 @@ std::uint32_t MsgWaitForMultipleObjects(std::uint32_t count, const Handle* handl
                                             timeoutMs, wakeMask);
 }
 
+WindowHandle FindWindowExW(WindowHandle parent, WindowHandle childAfter, const char16_t* className,
+                           const char16_t* windowName) {
+    return reinterpret_cast<WindowHandle>(
+        win32::FindWindowExW(ToHwnd(parent), ToHwnd(childAfter), win32::Wide(className), win32::Wide(windowName)));
+}
+
 bool HookFocusEvents(void (*onEvent)()) {
     auto* setHook = win32::SetWinEventHook.Get();
     if (setHook == nullptr || win32::UnhookWinEvent.Get() == nullptr) return false;
@@ -115,11 +121,25 @@ bool QueryFullProcessImageNameW(Handle process, std::uint32_t flags, char16_t* b
 
 bool CloseHandle(Handle handle) { return win32::CloseHandle(handle) != FALSE; }
 
+namespace {
+std::int64_t FileTimeValue(const FILETIME& time) {
+    return static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
+}
+}  // namespace
+
 std::int64_t GetSystemTimeAsFileTime() {
     FILETIME time{};
     win32::GetSystemTimeAsFileTime(&time);
-    return static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) |
-                                     time.dwLowDateTime);
+    return FileTimeValue(time);
+}
+
+bool GetSystemTimePreciseAsFileTime(std::int64_t* fileTime) {
+    auto* precise = win32::GetSystemTimePreciseAsFileTime.Get();
+    if (precise == nullptr) return false;
+    FILETIME time{};
+    precise(&time);
+    *fileTime = FileTimeValue(time);
+    return true;
 }
 
 Handle CreateWaitableTimerA(void* security, bool manualReset, const char* name) {

@@ -9,6 +9,7 @@ Routine<decltype(::GetForegroundWindow)> GetForegroundWindow{"user32.dll", "GetF
 Routine<decltype(::GetWindowTextW)> GetWindowTextW{"user32.dll", "GetWindowTextW"};
 Routine<decltype(::GetClassNameW)> GetClassNameW{"user32.dll", "GetClassNameW"};
 Routine<decltype(::GetWindowThreadProcessId)> GetWindowThreadProcessId{"user32.dll", "GetWindowThreadProcessId"};
+Routine<decltype(::FindWindowExW)> FindWindowExW{"user32.dll", "FindWindowExW"};
 Routine<decltype(::MsgWaitForMultipleObjects)> MsgWaitForMultipleObjects{"user32.dll", "MsgWaitForMultipleObjects"};
 Routine<decltype(::GetWindowLongW)> GetWindowLongW{"user32.dll", "GetWindowLongW"};
 Routine<decltype(::SetWindowLongW)> SetWindowLongW{"user32.dll", "SetWindowLongW"};
@@ -79,6 +80,8 @@ Routine<decltype(::OpenProcess)> OpenProcess{"kernel32.dll", "OpenProcess"};
 Routine<decltype(::QueryFullProcessImageNameW)> QueryFullProcessImageNameW{"kernel32.dll", "QueryFullProcessImageNameW"};
 Routine<decltype(::CloseHandle)> CloseHandle{"kernel32.dll", "CloseHandle"};
 Routine<decltype(::GetSystemTimeAsFileTime)> GetSystemTimeAsFileTime{"kernel32.dll", "GetSystemTimeAsFileTime"};
+OptionalRoutine<GetSystemTimePreciseAsFileTimeFn> GetSystemTimePreciseAsFileTime{"kernel32.dll",
+                                                                                  "GetSystemTimePreciseAsFileTime"};
 Routine<decltype(::CreateWaitableTimerA)> CreateWaitableTimerA{"kernel32.dll", "CreateWaitableTimerA"};
 Routine<decltype(::SetWaitableTimer)> SetWaitableTimer{"kernel32.dll", "SetWaitableTimer"};
 Routine<decltype(::CreateEventA)> CreateEventA{"kernel32.dll", "CreateEventA"};

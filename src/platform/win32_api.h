@@ -25,6 +25,7 @@ extern Routine<decltype(::GetForegroundWindow)> GetForegroundWindow;
 extern Routine<decltype(::GetWindowTextW)> GetWindowTextW;
 extern Routine<decltype(::GetClassNameW)> GetClassNameW;
 extern Routine<decltype(::GetWindowThreadProcessId)> GetWindowThreadProcessId;
+extern Routine<decltype(::FindWindowExW)> FindWindowExW;
 extern Routine<decltype(::MsgWaitForMultipleObjects)> MsgWaitForMultipleObjects;
 extern Routine<decltype(::GetWindowLongW)> GetWindowLongW;
 extern Routine<decltype(::SetWindowLongW)> SetWindowLongW;
@@ -100,6 +101,9 @@ extern Routine<decltype(::OpenProcess)> OpenProcess;
 extern Routine<decltype(::QueryFullProcessImageNameW)> QueryFullProcessImageNameW;
 extern Routine<decltype(::CloseHandle)> CloseHandle;
 extern Routine<decltype(::GetSystemTimeAsFileTime)> GetSystemTimeAsFileTime;
+// Windows 8 and later only: optional (declared here, the headers target Windows 7).
+using GetSystemTimePreciseAsFileTimeFn = VOID WINAPI(LPFILETIME time);
+extern OptionalRoutine<GetSystemTimePreciseAsFileTimeFn> GetSystemTimePreciseAsFileTime;
 extern Routine<decltype(::CreateWaitableTimerA)> CreateWaitableTimerA;
 extern Routine<decltype(::SetWaitableTimer)> SetWaitableTimer;
 extern Routine<decltype(::CreateEventA)> CreateEventA;

@@ -117,6 +117,16 @@ std::uint32_t GetWindowThreadProcessId(WindowHandle window, std::uint32_t* proce
     return 7;
 }
 
+WindowHandle FindWindowExW(WindowHandle parent, WindowHandle childAfter, const char16_t* className,
+                           const char16_t* windowName) {
+    if (parent == 0 || className != nullptr || windowName != nullptr) return 0;  // not faked
+    auto it = childAfter == 0 ? g_fake.windows.begin() : g_fake.windows.upper_bound(childAfter);
+    for (; it != g_fake.windows.end(); ++it) {
+        if (it->second.parent == parent) return it->first;
+    }
+    return 0;
+}
+
 std::uint32_t GetCurrentProcessId() { return g_fake.ownProcessId; }
 
 Handle OpenProcess(std::uint32_t access, bool, std::uint32_t processId) {
@@ -152,7 +162,13 @@ bool CloseHandle(Handle handle) {
     return true;
 }
 
-std::int64_t GetSystemTimeAsFileTime() { return g_fake.fileTime; }
+std::int64_t GetSystemTimeAsFileTime() { return g_fake.coarseFileTime; }
+
+bool GetSystemTimePreciseAsFileTime(std::int64_t* fileTime) {
+    if (g_fake.preciseClockMissing) return false;
+    *fileTime = g_fake.fileTime;
+    return true;
+}
 
 Handle CreateWaitableTimerA(void*, bool, const char*) {
     if (g_fake.timerCreationFails) return nullptr;
