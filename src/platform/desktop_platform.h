@@ -45,14 +45,18 @@ void DispatchPendingMessages();
 // it (a window's title is read by a message sent to the window's thread).
 bool WaitServingSentMessages(bool (*done)(), int boundMs);
 
-// An out-of-context hook of the system's foreground and focus events
-// (EVENT_SYSTEM_FOREGROUND, EVENT_OBJECT_FOCUS) of every process, this one
-// included. The events reach the thread that set the hook while it waits
-// for or dispatches messages, and onEvent runs there; it gets nothing of the
-// event, which only says that the focus may have moved (any program can raise
-// one). False when it cannot be set: the routine is missing or refused. One
-// thread at a time holds it; it unhooks on that thread.
-bool HookFocusEvents(void (*onEvent)());
+// An out-of-context hook of the system's foreground and focus events of
+// every process, this one included. The events reach the thread that set the
+// hook while it waits for or dispatches messages, and onEvent runs there with
+// the event and the window it names: for the foreground event the window
+// that took the foreground, for the focus event the one given the keyboard
+// focus (often a control inside it). Only a hint: any program can raise
+// either event for any window. False when it cannot be set: the routine is
+// missing or refused. One thread at a time holds it; it unhooks on that thread.
+constexpr std::uint32_t kEventSystemForeground = 0x0003;  // EVENT_SYSTEM_FOREGROUND
+constexpr std::uint32_t kEventObjectFocus = 0x8005;       // EVENT_OBJECT_FOCUS
+using FocusEventHandler = void (*)(std::uint32_t event, WindowHandle window);
+bool HookFocusEvents(FocusEventHandler onEvent);
 void UnhookFocusEvents();
 
 // kernel32

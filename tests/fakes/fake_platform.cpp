@@ -84,9 +84,11 @@ std::string ToUtf8(const char16_t* units, std::size_t count) {
 FakePlatform& Fake() { return g_fake; }
 void ResetFake() { g_fake = FakePlatform(); }
 
-bool RaiseFocusEvent() {
+bool RaiseFocusEvent() { return RaiseFocusEvent(platform::kEventSystemForeground, g_fake.foreground); }
+
+bool RaiseFocusEvent(std::uint32_t event, platform::WindowHandle window) {
     if (g_fake.focusEventCallback == nullptr) return false;
-    g_fake.focusEventCallback();
+    g_fake.focusEventCallback(event, window);
     return true;
 }
 
@@ -195,7 +197,7 @@ bool SetEvent(Handle event) {
     return true;
 }
 
-bool HookFocusEvents(void (*onEvent)()) {
+bool HookFocusEvents(FocusEventHandler onEvent) {
     if (g_fake.hookFails) return false;
     ++g_fake.hooksSet;
     g_fake.focusEventCallback = onEvent;

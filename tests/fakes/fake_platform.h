@@ -84,7 +84,7 @@ struct FakePlatform {
 
     // Focus events: the hook's callback while it is set.
     bool hookFails = false;
-    void (*focusEventCallback)() = nullptr;
+    platform::FocusEventHandler focusEventCallback = nullptr;
     int hooksSet = 0;
     int unhooks = 0;
     int waitsEndedByWake = 0;
@@ -123,5 +123,9 @@ struct FakePlatform {
 FakePlatform& Fake();
 void ResetFake();
 
-// The system delivering a focus event to the hooking thread; false when no hook is set.
+// The system delivering a focus event to the hooking thread; false when no
+// hook is set. Without arguments, what a real change raises: the foreground
+// event naming the window that holds the foreground.
 bool RaiseFocusEvent();
+// Any event naming any window, as any program can raise one.
+bool RaiseFocusEvent(std::uint32_t event, platform::WindowHandle window);

@@ -1,8 +1,9 @@
-// Brief steals, end to end: windows of this process take the foreground for a
-// few milliseconds and hand it back, while the program runs in its own
-// process. Every hold must leave a line; events that name a window which does
-// not hold the foreground must leave none; storms must not make the program
-// fall behind or grow.
+// Brief steals, end to end: visible windows of this process take the
+// foreground for a few milliseconds and hand it back, while the program runs
+// in its own process. Every hold must leave a line, several within one turn
+// too; events that name a window which does not hold the foreground must
+// leave none; storms must trip the flood guard without blinding the program,
+// making it fall behind or grow.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -19,6 +20,22 @@
 namespace {
 
 constexpr double kBriefHoldMs = 5.0;
+
+// Milliseconds since 1970 from the system's precise clock (Windows 8 and
+// later; Wine has it), else from the one that moves by clock ticks.
+long long PreciseEpochMs() {
+    using PreciseClock = VOID WINAPI(LPFILETIME);
+    static auto* precise = reinterpret_cast<PreciseClock*>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetSystemTimePreciseAsFileTime")));
+    FILETIME now{};
+    if (precise != nullptr) {
+        precise(&now);
+    } else {
+        GetSystemTimeAsFileTime(&now);
+    }
+    const long long units = static_cast<long long>((static_cast<ULONGLONG>(now.dwHighDateTime) << 32) | now.dwLowDateTime);
+    return (units - 116444736000000000LL) / 10000;
+}
 
 // Raises foreground and focus events that name a window which never holds
 // the foreground, from a thread of its own, as fast as it can, until stopped;
@@ -65,6 +82,23 @@ protected:
         ASSERT_TRUE(program.WaitForWindow());
         ASSERT_TRUE(program.WaitForLabelsShowing(home.Handle(), "home")) << "the program did not see the start";
         LearnOfNewHooks();  // the program's tracker sets its hook before its first look
+    }
+
+    // Gives the foreground to thieves[first .. first + count) in turn for
+    // kBriefHoldMs and back to home for as long, back to back; then waits
+    // until the program shows home again.
+    void StealBackToBack(const std::vector<std::unique_ptr<TestWindow>>& thieves, std::size_t first,
+                         std::size_t count) {
+        LearnOfNewHooks();
+        for (std::size_t i = first; i < first + count; ++i) {
+            ASSERT_TRUE(SetForegroundWindow(thieves[i]->Handle()));
+            HoldFor(kBriefHoldMs);
+            ASSERT_TRUE(SetForegroundWindow(home.Handle()));
+            HoldFor(kBriefHoldMs);
+        }
+        const std::string shownHome = HandleText(home.Handle());
+        ASSERT_TRUE(WaitUntil([&] { return program.Label(标签_句柄) == shownHome; }, 10000))
+            << "the program did not come back to home";
     }
 
     // Gives the foreground to each thief in turn for kBriefHoldMs and takes it
@@ -121,9 +155,13 @@ protected:
         }
     }
 
+    // Real windows on the screen, not yet in the foreground, as a thief's are.
     static std::vector<std::unique_ptr<TestWindow>> Thieves(int count) {
         std::vector<std::unique_ptr<TestWindow>> thieves;
-        for (int i = 1; i <= count; ++i) thieves.push_back(std::make_unique<TestWindow>("thief " + std::to_string(i)));
+        for (int i = 1; i <= count; ++i) {
+            thieves.push_back(std::make_unique<TestWindow>("thief " + std::to_string(i)));
+            EXPECT_TRUE(thieves.back()->ShowWithoutActivating());
+        }
         return thieves;
     }
 
@@ -145,8 +183,18 @@ TEST_F(FocusEventsTest, EveryHoldOfFiveMillisecondsLeavesALineInOrder) {
     ExpectHoldsInOrder(CopyAndEnd(), thieves);
 }
 
+// Three rounds of three holds back to back, each round well within one 50 ms
+// turn: the events of every change must reach the program, not only the
+// first few of a turn.
+TEST_F(FocusEventsTest, SeveralBriefHoldsWithinOneTurnEachLeaveALine) {
+    const auto thieves = Thieves(9);  // 19 lines: the history holds them all
+    for (std::size_t first = 0; first < thieves.size(); first += 3) StealBackToBack(thieves, first, 3);
+    ExpectHoldsInOrder(CopyAndEnd(), thieves);
+}
+
 TEST_F(FocusEventsTest, EventsNamingAnotherWindowLeaveNoLineAndDoNotBlindIt) {
     TestWindow decoy("decoy");
+    ASSERT_TRUE(decoy.ShowWithoutActivating());  // on the screen, never in the foreground
     const std::string decoyHandle = HandleText(decoy.Handle());
     const auto thieves = Thieves(5);
     {
@@ -155,8 +203,11 @@ TEST_F(FocusEventsTest, EventsNamingAnotherWindowLeaveNoLineAndDoNotBlindIt) {
             << "the decoy reached the labels";
         EXPECT_GE(storm.Stop(), 2000) << "the storm raised too few events to mean anything";
     }
+    EXPECT_GE(program.TraceCount("focus-events-flooded"), 1) << "the storm never tripped the flood guard";
     // Brief steals right after the storm are all seen: it left the hook working.
     StealBriefly(thieves);
+    EXPECT_EQ(program.TraceCount("focus-events-hooked-again"), program.TraceCount("focus-events-flooded"))
+        << "after each flood the hook is set again at the next turn";
 
     const std::vector<ClipboardLine> lines = CopyAndEnd();
     for (const ClipboardLine& line : lines) EXPECT_NE(line.handle, decoyHandle) << "a line for the decoy";
@@ -165,6 +216,7 @@ TEST_F(FocusEventsTest, EventsNamingAnotherWindowLeaveNoLineAndDoNotBlindIt) {
 
 TEST_F(FocusEventsTest, StormsLeaveItFollowingWithoutGrowthAndCopyingTheLastChanges) {
     TestWindow decoy("decoy");
+    ASSERT_TRUE(decoy.ShowWithoutActivating());
     std::vector<std::unique_ptr<TestWindow>> flipping = Thieves(3);
     HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, program.Id());
     ASSERT_NE(process, nullptr);
@@ -228,6 +280,42 @@ TEST_F(FocusEventsTest, StormsLeaveItFollowingWithoutGrowthAndCopyingTheLastChan
     for (std::size_t i = 1; i < lines.size(); ++i) {
         EXPECT_NE(lines[i].handle, lines[i - 1].handle) << "line " << i + 1 << " is no change";
         EXPECT_GE(lines[i].time, lines[i - 1].time) << "line " << i + 1 << " is out of order";
+    }
+}
+
+// Two changes 2.5 ms apart, three times: each line is stamped to the
+// millisecond, in the order the changes came and within the moments this
+// test saw them made.
+TEST_F(FocusEventsTest, ChangesAFewMillisecondsApartAreStampedToTheMillisecond) {
+    const auto thieves = Thieves(2);
+    struct Round {
+        long long before, after;
+    };
+    std::vector<Round> rounds;
+    for (int round = 0; round < 3; ++round) {
+        LearnOfNewHooks();
+        const long long before = PreciseEpochMs();
+        ASSERT_TRUE(SetForegroundWindow(thieves[0]->Handle()));
+        HoldFor(2.5);
+        ASSERT_TRUE(SetForegroundWindow(thieves[1]->Handle()));
+        HoldFor(2.5);
+        ASSERT_TRUE(SetForegroundWindow(home.Handle()));
+        rounds.push_back({before, PreciseEpochMs() + 1});
+        const std::string shownHome = HandleText(home.Handle());
+        ASSERT_TRUE(WaitUntil([&] { return program.Label(标签_句柄) == shownHome; }, 10000));
+    }
+
+    const std::vector<ClipboardLine> lines = CopyAndEnd();
+    ASSERT_EQ(lines.size(), 1 + 3 * rounds.size()) << "home, then each round's two thieves and home";
+    for (std::size_t i = 0; i < rounds.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "round " << i + 1);
+        const ClipboardLine& first = lines[1 + 3 * i];
+        const ClipboardLine& second = lines[2 + 3 * i];
+        ASSERT_EQ(first.handle, HandleText(thieves[0]->Handle()));
+        ASSERT_EQ(second.handle, HandleText(thieves[1]->Handle()));
+        EXPECT_LT(first.time, second.time) << "two changes 2.5 ms apart read as one moment";
+        EXPECT_GE(first.time, rounds[i].before);
+        EXPECT_LE(second.time, rounds[i].after);
     }
 }
 
