@@ -6,7 +6,6 @@
 //   QORINSPY_TEST_FAIL_THREAD=n          the n-th worker thread cannot be created
 //   QORINSPY_TEST_FAIL_LOG_LINE=1        the log line's copy fails once the join has begun
 //   QORINSPY_TEST_WORKER_END=exit-routine|after-loop|fatal-during-exit-routine
-//   QORINSPY_TEST_NO_FOCUS_HOOK=1        the tracker's focus-event hook cannot be set
 //   QORINSPY_TEST_FAIL_RECORD_COPY=1     the queue's copy of a record fails once an end is claimed
 //   QORINSPY_TEST_LATE_WORKER=n          the n-th worker starts only once the shared objects are released
 #include "support/test_hooks.h"
@@ -107,8 +106,6 @@ void TestWorkerEndDuringExitRoutine(void (*endProgram)(int)) {
 void TestWorkerEndAfterMessageLoop(void (*endProgram)(int)) {
     if (EnvironmentIs("QORINSPY_TEST_WORKER_END", "after-loop")) StartWorkerEnd(endProgram);
 }
-
-bool TestFailsFocusHook() { return EnvironmentIs("QORINSPY_TEST_NO_FOCUS_HOOK", "1"); }
 
 namespace {
 std::atomic<bool> g_heldWorkerMayRun{false};

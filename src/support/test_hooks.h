@@ -21,7 +21,6 @@ void TestJoinBeginning();
 // where it names); the caller goes on once that thread has asked.
 void TestWorkerEndDuringExitRoutine(void (*endProgram)(int));
 void TestWorkerEndAfterMessageLoop(void (*endProgram)(int));
-bool TestFailsFocusHook();  // the tracker cannot set its focus-event hook
 // The queue's copy of a record cannot be had (out of memory), once an end of
 // the program has been claimed: the copy waits, within a bound, for it.
 bool TestFailsRecordCopy(bool (*endClaimed)());
@@ -41,7 +40,6 @@ inline bool TestFailsLogLineCopy() { return false; }
 inline void TestJoinBeginning() {}
 inline void TestWorkerEndDuringExitRoutine(void (*)(int)) {}
 inline void TestWorkerEndAfterMessageLoop(void (*)(int)) {}
-inline bool TestFailsFocusHook() { return false; }
 inline bool TestFailsRecordCopy(bool (*)()) { return false; }
 inline void TestHoldWorkerStart(int) {}
 inline void TestWorkerBodyDone(int) {}

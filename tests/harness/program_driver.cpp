@@ -20,10 +20,13 @@ ProgramUnderTest::~ProgramUnderTest() {
     DeleteFileA(tracePath_.c_str());
 }
 
-bool ProgramUnderTest::Start(const std::string& extraEnvironment) {
+bool ProgramUnderTest::Start(const std::string& extraEnvironment, Hooks hooks) {
     std::string environment = "QORINSPY_TEST_TRACE=" + tracePath_;
     if (!extraEnvironment.empty()) environment += "\n" + extraEnvironment;
-    return process_.Start("\"" + ExeDirectory() + exe_ + "\"", environment);
+    const std::string commandLine = "\"" + ExeDirectory() + exe_ + "\"";
+    if (hooks == Hooks::Allowed) return process_.Start(commandLine, environment);
+    const DesktopWithoutHookRights desktop;  // the child keeps its own handle to it
+    return desktop.Opened() && process_.Start(commandLine, environment, nullptr, true);
 }
 
 ULONGLONG ProgramUnderTest::MsToExitSince(ULONGLONG since, DWORD timeoutMs) {

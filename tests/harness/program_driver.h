@@ -14,8 +14,11 @@ public:
     explicit ProgramUnderTest(const char* exe = "QorinSPY_test.exe");  // beside the driver's own exe
     ~ProgramUnderTest();
 
-    // Starts the program; extraEnvironment as for ChildProcess::Start.
-    bool Start(const std::string& extraEnvironment = "");
+    // Starts the program; extraEnvironment as for ChildProcess::Start. With
+    // hooks refused, on a desktop where the system refuses it every hook
+    // (DesktopWithoutHookRights).
+    enum class Hooks { Allowed, Refused };
+    bool Start(const std::string& extraEnvironment = "", Hooks hooks = Hooks::Allowed);
     bool WaitForWindow(DWORD timeoutMs = 20000);  // its main window is visible
     bool WaitForExit(DWORD timeoutMs = 20000) { return process_.WaitForExit(timeoutMs); }
     // Waits for the end; the milliseconds from since (NowMs()) until the

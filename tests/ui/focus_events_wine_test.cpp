@@ -3,15 +3,19 @@
 // in its own process. Every hold must leave a line, several within one turn
 // too; events that name a window which does not hold the foreground must
 // leave none; storms must trip the flood guard without blinding the program,
-// making it fall behind or grow.
+// making it fall behind or grow. Where the system refuses the hook, the
+// program polls alone at its turn's pace.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/worker_loop.h"
 #include "process_counters.h"
 #include "program_driver.h"
 #include "wine_test_support.h"
@@ -78,7 +82,7 @@ class FocusEventsTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(home.Activate());
-        ASSERT_TRUE(program.Start(environment));
+        ASSERT_TRUE(program.Start(environment, hooks));
         ASSERT_TRUE(program.WaitForWindow());
         ASSERT_TRUE(program.WaitForLabelsShowing(home.Handle(), "home")) << "the program did not see the start";
         LearnOfNewHooks();  // the program's tracker sets its hook before its first look
@@ -166,13 +170,15 @@ protected:
     }
 
     std::string environment;
+    ProgramUnderTest::Hooks hooks = ProgramUnderTest::Hooks::Allowed;
     TestWindow home{"home"};
     ProgramUnderTest program;
 };
 
-class FocusEventsWithoutHookTest : public FocusEventsTest {
+// The program on a desktop where the system refuses every hook.
+class FocusEventsRefusedTest : public FocusEventsTest {
 protected:
-    FocusEventsWithoutHookTest() { environment = "QORINSPY_TEST_NO_FOCUS_HOOK=1"; }
+    FocusEventsRefusedTest() { hooks = ProgramUnderTest::Hooks::Refused; }
 };
 
 }  // namespace
@@ -319,8 +325,42 @@ TEST_F(FocusEventsTest, ChangesAFewMillisecondsApartAreStampedToTheMillisecond) 
     }
 }
 
-TEST_F(FocusEventsWithoutHookTest, ThePollAloneStillFollowsAndNothingIsShown) {
-    EXPECT_EQ(program.TraceCount("focus-events-off"), 1) << "the test build could not turn the hook off";
+TEST_F(FocusEventsRefusedTest, ThePollAloneStillFollowsAndNothingIsShown) {
+    EXPECT_EQ(program.TraceCount("focus-events-off"), 1) << "the system did not refuse the hook";
     EXPECT_EQ(FindProcessWindow(program.Id(), "#32770", nullptr), nullptr) << "a box was shown";
     ExpectFollowsCopiesAndEnds(program, "polled window");
+}
+
+// With the hook refused, the poll alone looks once a turn: while windows take
+// the foreground every few milliseconds, the lines come one a turn, the
+// program's own kWorkerPaceMs apart (the median of 18 spacings, so that a
+// stalled turn or a turn that found the same window again does not count).
+TEST_F(FocusEventsRefusedTest, ThePollAloneLooksOnceATurn) {
+    ASSERT_EQ(program.TraceCount("focus-events-off"), 1) << "the system did not refuse the hook";
+    const auto windows = Thieves(6);
+    std::mt19937 random(25);
+    std::uniform_int_distribution<std::size_t> pick(0, windows.size() - 1);
+    const ULONGLONG end = NowMs() + 30 * kWorkerPaceMs;  // 30 turns: the last 20 lines all come from here
+    for (std::size_t current = 0; NowMs() < end;) {
+        std::size_t next = pick(random);
+        if (next == current) next = (next + 1) % windows.size();
+        current = next;
+        SetForegroundWindow(windows[current]->Handle());
+        PumpMessages();
+        HoldFor(kWorkerPaceMs / 6.0);
+    }
+    ASSERT_TRUE(home.Activate());
+    ASSERT_TRUE(program.WaitForLabelsShowing(home.Handle(), "home"));
+
+    const std::vector<ClipboardLine> lines = CopyAndEnd();
+    ASSERT_EQ(lines.size(), 20u);
+    std::vector<long long> spacings;
+    // The last line is home, activated after the flips: not a turn's spacing.
+    for (std::size_t i = 1; i + 1 < lines.size(); ++i) spacings.push_back(lines[i].time - lines[i - 1].time);
+    std::sort(spacings.begin(), spacings.end());
+    const long long median = spacings[spacings.size() / 2];
+    std::string all;
+    for (const long long spacing : spacings) all += std::to_string(spacing) + " ";
+    EXPECT_GE(median, kWorkerPaceMs * 4 / 5) << "ms between lines, sorted: " << all;
+    EXPECT_LE(median, kWorkerPaceMs * 6 / 5) << "ms between lines, sorted: " << all;
 }
