@@ -2,6 +2,7 @@
 
 #include "core/focus_data.h"
 #include "core/worker_loop.h"
+#include "support/test_hooks.h"
 
 namespace {
 FocusValueLabels g_labels = {0, 0, 0, 0, nullptr};
@@ -19,6 +20,7 @@ void FocusPresenterTurn() {
     // than one a turn, and the labels and the log must keep up. Those queued
     // meanwhile wait for the next turn, so a turn always ends.
     for (std::size_t waiting = PendingQueue->Count(); waiting > 0; --waiting) {
+        if (TestHoldsPresenterBack(waiting)) return;
         const FocusRecord record = PendingQueue->First();  // stays queued while it is shown
 
         ShowCaption(g_labels.handle, FormatHandle(record.handle).c_str());

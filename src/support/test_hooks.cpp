@@ -8,6 +8,7 @@
 //   QORINSPY_TEST_WORKER_END=exit-routine|after-loop|fatal-during-exit-routine
 //   QORINSPY_TEST_FAIL_RECORD_COPY=1     the queue's copy of a record fails once an end is claimed
 //   QORINSPY_TEST_LATE_WORKER=n          the n-th worker starts only once the shared objects are released
+//   QORINSPY_TEST_HOLD_PRESENTER=n       the presenter shows n records by itself, then no more
 #include "support/test_hooks.h"
 
 #include <atomic>
@@ -142,5 +143,23 @@ bool TestFailsRecordCopy(bool (*endClaimed)()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     TestTrace("record-copy-failing");
+    return true;
+}
+
+bool TestHoldsPresenterBack(std::size_t waiting) {
+    static const char* const limit = std::getenv("QORINSPY_TEST_HOLD_PRESENTER");
+    static std::size_t shown = 0;       // the presenter's thread only
+    static std::size_t heldBack = 0;
+    if (limit == nullptr) return false;
+    if (shown < static_cast<std::size_t>(std::atoi(limit))) {
+        ++shown;
+        return false;
+    }
+    if (waiting > heldBack) {
+        heldBack = waiting;
+        char event[48];
+        std::snprintf(event, sizeof event, "records-held-back=%lu", static_cast<unsigned long>(waiting));
+        TestTrace(event);
+    }
     return true;
 }
