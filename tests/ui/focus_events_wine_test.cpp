@@ -89,15 +89,21 @@ protected:
     }
 
     // Gives the foreground to thieves[first .. first + count) in turn for
-    // kBriefHoldMs and back to home for as long, back to back; then waits
-    // until the program shows home again.
+    // kBriefHoldMs and back to home for as long, back to back, each change
+    // with both the events Windows raises for it (Wine raises only the focus
+    // event itself); then waits until the program shows home again.
     void StealBackToBack(const std::vector<std::unique_ptr<TestWindow>>& thieves, std::size_t first,
                          std::size_t count) {
         LearnOfNewHooks();
+        const auto takeForeground = [](HWND window) {
+            const bool taken = SetForegroundWindow(window) != FALSE;
+            NotifyWinEvent(EVENT_SYSTEM_FOREGROUND, window, OBJID_WINDOW, CHILDID_SELF);
+            return taken;
+        };
         for (std::size_t i = first; i < first + count; ++i) {
-            ASSERT_TRUE(SetForegroundWindow(thieves[i]->Handle()));
+            ASSERT_TRUE(takeForeground(thieves[i]->Handle()));
             HoldFor(kBriefHoldMs);
-            ASSERT_TRUE(SetForegroundWindow(home.Handle()));
+            ASSERT_TRUE(takeForeground(home.Handle()));
             HoldFor(kBriefHoldMs);
         }
         const std::string shownHome = HandleText(home.Handle());
@@ -191,10 +197,12 @@ TEST_F(FocusEventsTest, EveryHoldOfFiveMillisecondsLeavesALineInOrder) {
 
 // Three rounds of three holds back to back, each round well within one 50 ms
 // turn: the events of every change must reach the program, not only the
-// first few of a turn.
+// first few of a turn, and real changes at a thief's pace are never taken
+// for a flood (which would drop the hook at every change).
 TEST_F(FocusEventsTest, SeveralBriefHoldsWithinOneTurnEachLeaveALine) {
     const auto thieves = Thieves(9);  // 19 lines: the history holds them all
     for (std::size_t first = 0; first < thieves.size(); first += 3) StealBackToBack(thieves, first, 3);
+    EXPECT_EQ(program.TraceCount("focus-events-flooded"), 0) << "real changes were taken for a flood";
     ExpectHoldsInOrder(CopyAndEnd(), thieves);
 }
 
@@ -340,7 +348,8 @@ TEST_F(FocusEventsRefusedTest, ThePollAloneLooksOnceATurn) {
     const auto windows = Thieves(6);
     std::mt19937 random(25);
     std::uniform_int_distribution<std::size_t> pick(0, windows.size() - 1);
-    const ULONGLONG end = NowMs() + 30 * kWorkerPaceMs;  // 30 turns: the last 20 lines all come from here
+    // 50 turns: the last 20 lines all come from here, even at half the pace.
+    const ULONGLONG end = NowMs() + 50 * kWorkerPaceMs;
     for (std::size_t current = 0; NowMs() < end;) {
         std::size_t next = pick(random);
         if (next == current) next = (next + 1) % windows.size();
