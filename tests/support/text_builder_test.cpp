@@ -30,7 +30,7 @@ protected:
     std::string Content() const {
         const ByteSequence bytes = builder_->TakeBytes();
         std::u16string units(bytes.size() / 2, u'\0');
-        std::memcpy(&units[0], bytes.data(), units.size() * 2);
+        if (!units.empty()) std::memcpy(&units[0], bytes.data(), units.size() * 2);  // an empty sequence may hold no block
         return ToUtf8(units);
     }
 
