@@ -261,7 +261,7 @@ $(capture_row 10 "target ≥ 99 %")
 $(capture_row 20 "target ≥ 99 %")
 $(capture_row 50 "target ≥ 99 %")
 | 1 | … the witness, a hook of the driver's own that reads the foreground in its callback: holds of 2 / 5 / 10 / 20 / 50 ms it saw held | $(fmt '%.0f / %.0f / %.0f / %.0f / %.0f %%' capture.witness.2ms.percent capture.witness.5ms.percent capture.witness.10ms.percent capture.witness.20ms.percent capture.witness.50ms.percent) | holds the program missed that the witness saw: $(fmt '%.0f' capture.hooked.missed_but_witnessed) | |
-| 1 | Under load, in the same turn of runs: $(fmt '%.0f' capture.load.processes) CPU-bound processes (2 per core) at above-normal priority (Linux nice $(value capture.load.nice); the thief, the witness and the wineserver nice $(value capture.driver.nice), the program 0) | | | |
+| 1 | Under load, in the same turn of runs: $(fmt '%.0f' capture.load.processes) CPU-bound processes (2 per core) at above-normal priority (Linux nice $(value capture.load.nice); the thief, the witness, the wineserver, Wine's desktop and the X server nice $(value capture.driver.nice), the program 0) | | | |
 $(loaded_row 2 "report")
 $(loaded_row 5 "target ≥ 99 %")
 $(loaded_row 10 "target ≥ 99 %")
@@ -329,11 +329,17 @@ measure - 120 parts
 # the CPU-bound processes the driver starts at above-normal priority would
 # run at the program's niceness. So, for the capture, each of them is given
 # nice -5 as it appears (what above-normal is to normal), and the driver (the
-# thief and the witness) and the wineserver nice -10, so that the thief's
+# thief and the witness) and what stands for the system (the wineserver,
+# Wine's desktop process and the X server) nice -10, so that the thief's
 # holds keep their length and only the program competes with the load.
+system_pids() {
+  wineserver_pid
+  linux_pid_of explorer.exe
+  [ -n "$QS_XVFB_PID" ] && echo "$QS_XVFB_PID"
+}
 prioritise_capture() { # until killed
-  local server p want
-  server=$(wineserver_pid) && renice -n -10 -p "$server" >/dev/null
+  local p want
+  for p in $(system_pids); do renice -n -10 -p "$p" >/dev/null; done
   while :; do
     for p in $(pgrep -f 'bench_driver\.exe'); do
       grep -qaxF "WINEPREFIX=$WINEPREFIX" <(tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null) || continue
@@ -348,7 +354,7 @@ prioritiser=$!
 { echo "capture.load.nice -5"; echo "capture.driver.nice -10"; } >>"$results"
 measure "$out/capture.csv" 3600 capture "$holds"
 kill "$prioritiser" 2>/dev/null; wait "$prioritiser" 2>/dev/null
-server=$(wineserver_pid) && renice -n 0 -p "$server" >/dev/null
+for p in $(system_pids); do renice -n 0 -p "$p" >/dev/null; done
 measure "$out/latency.csv" 900 latency "$flips"
 measure - 300 burst "$bursts"
 # In turn, slice by slice, so that the machine's other work weighs alike on all.
