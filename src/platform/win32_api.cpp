@@ -89,6 +89,8 @@ Routine<decltype(::SetEvent)> SetEvent{"kernel32.dll", "SetEvent"};
 Routine<decltype(::VirtualAlloc)> VirtualAlloc{"kernel32.dll", "VirtualAlloc"};
 Routine<decltype(::VirtualFree)> VirtualFree{"kernel32.dll", "VirtualFree"};
 Routine<decltype(::CreateThread)> CreateThread{"kernel32.dll", "CreateThread"};
+Routine<decltype(::SetThreadPriority)> SetThreadPriority{"kernel32.dll", "SetThreadPriority"};
+OptionalRoutine<SetThreadDescriptionFn> SetThreadDescription{"kernel32.dll", "SetThreadDescription"};
 Routine<decltype(::GetExitCodeThread)> GetExitCodeThread{"kernel32.dll", "GetExitCodeThread"};
 Routine<decltype(::GetCurrentThreadId)> GetCurrentThreadId{"kernel32.dll", "GetCurrentThreadId"};
 Routine<decltype(::GetCurrentProcessId)> GetCurrentProcessId{"kernel32.dll", "GetCurrentProcessId"};

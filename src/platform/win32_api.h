@@ -111,6 +111,10 @@ extern Routine<decltype(::SetEvent)> SetEvent;
 extern Routine<decltype(::VirtualAlloc)> VirtualAlloc;
 extern Routine<decltype(::VirtualFree)> VirtualFree;
 extern Routine<decltype(::CreateThread)> CreateThread;
+extern Routine<decltype(::SetThreadPriority)> SetThreadPriority;
+// Windows 10 1607 and later only: optional (declared here, the headers target Windows 7).
+using SetThreadDescriptionFn = HRESULT WINAPI(HANDLE thread, PCWSTR description);
+extern OptionalRoutine<SetThreadDescriptionFn> SetThreadDescription;
 extern Routine<decltype(::GetExitCodeThread)> GetExitCodeThread;
 extern Routine<decltype(::GetCurrentThreadId)> GetCurrentThreadId;
 extern Routine<decltype(::GetCurrentProcessId)> GetCurrentProcessId;

@@ -45,6 +45,16 @@ public:
     // so far: a state change posted to the button is seen once it is handled.
     bool WaitForPostedMessagesHandled(DWORD timeoutMs = 120000) const;
 
+    // The program's threads as another process sees them: each one's name
+    // (its description, where the system keeps one; else empty) and its
+    // priority relative to the process's class (GetThreadPriority).
+    struct Thread {
+        DWORD id;
+        std::string name;
+        int priority;
+    };
+    std::vector<Thread> Threads() const;
+
     // Lines the program's test hooks wrote ("exit-routine", "released", ...).
     std::vector<std::string> Trace() const;
     int TraceCount(const std::string& event) const;

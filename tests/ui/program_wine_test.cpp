@@ -523,6 +523,38 @@ TEST_F(ProgramTest, AStoreAppsFrameIsNamedByTheAppsOwnProgram) {
     EXPECT_TRUE(DeleteFileW(Wide(appExe).c_str()));
 }
 
+// The tracker alone runs above normal priority, above every thread of a
+// normal or above-normal program (a busy machine must not keep it from its
+// look while a window holds the foreground for a few milliseconds); the UI
+// thread and the presenter stay normal. Wine keeps the priorities a program
+// sets and tells them, though it gives them no effect on its Linux threads.
+TEST_F(ProgramTest, TheTrackerAloneRunsAboveTheNormalAndAboveNormalPriorities) {
+    const DWORD uiThread = program.UiThreadId();
+    int trackers = 0, presenters = 0, uiThreads = 0;
+    for (const ProgramUnderTest::Thread& thread : program.Threads()) {
+        SCOPED_TRACE(testing::Message() << "thread " << thread.id << " \"" << thread.name << "\"");
+        if (thread.name == "focus tracker") {
+            ++trackers;
+            EXPECT_EQ(thread.priority, THREAD_PRIORITY_TIME_CRITICAL);
+        } else if (thread.name == "focus presenter") {
+            ++presenters;
+            EXPECT_EQ(thread.priority, THREAD_PRIORITY_NORMAL);
+        } else if (thread.id == uiThread) {
+            ++uiThreads;
+            EXPECT_EQ(thread.priority, THREAD_PRIORITY_NORMAL);
+        }
+    }
+    EXPECT_EQ(trackers, 1) << "the tracker's thread, by its name";
+    EXPECT_EQ(presenters, 1) << "the presenter's thread, by its name";
+    EXPECT_EQ(uiThreads, 1);
+    DWORD priorityClass = 0;
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, program.Id());
+    ASSERT_NE(process, nullptr);
+    priorityClass = GetPriorityClass(process);
+    CloseHandle(process);
+    EXPECT_EQ(priorityClass, static_cast<DWORD>(NORMAL_PRIORITY_CLASS)) << "the program itself stays normal";
+}
+
 TEST(ProgramStartUp, WithoutThePresenterThreadTheWindowOpensAndTheTrackerRuns) {
     ASSERT_TRUE(ClearForeground());
     ProgramUnderTest program;
