@@ -29,6 +29,7 @@
 // at the machine.
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -173,6 +174,27 @@ struct Hold {
     double heldMs = 0;  // measured: the longest the thief can have held the foreground
 };
 
+// Wine 8 keeps the priority a program gives each thread, and tells it, but
+// runs every Linux thread alike; the script applies it as niceness. Each
+// named thread of the program goes to the script with the niceness its
+// Windows priority stands for: 2.5 a step from normal (base 8: nice 0; the
+// load's above-normal class, base 10: -5), no higher than the system's -10.
+// Then the driver waits for the script to apply it.
+constexpr double kNicenessSettleMs = 500;
+
+void MarkThreadNiceness(const ProgramUnderTest& program, const char* exe) {
+    for (const ProgramUnderTest::Thread& thread : program.Threads()) {
+        if (thread.name.empty()) continue;
+        const int base = thread.priority == THREAD_PRIORITY_TIME_CRITICAL ? 15
+                         : thread.priority == THREAD_PRIORITY_IDLE        ? 1
+                                                                          : 8 + thread.priority;
+        const int nice = std::max(-10, std::min(19, static_cast<int>(std::lround((8 - base) * 2.5))));
+        std::printf("MARK nice %d %s %s\n", nice, exe, thread.name.c_str());
+    }
+    std::fflush(stdout);
+    PumpUntil(MonotonicMs() + kNicenessSettleMs);
+}
+
 // One program run: up to kHoldsPerRun holds, tallied into the subject.
 bool CaptureRun(Subject& subject, const std::vector<double>& lengths, std::mt19937& random,
                 std::vector<double>& callMs, Witness& witness) {
@@ -185,6 +207,7 @@ bool CaptureRun(Subject& subject, const std::vector<double>& lengths, std::mt199
         Note(std::string(subject.exe) + " did not show home");
         return false;
     }
+    MarkThreadNiceness(program, subject.exe);
     LearnOfNewHooks();
     std::uniform_int_distribution<int> gap(kMinGapMs, kMaxGapMs);
     PumpUntil(MonotonicMs() + gap(random));

@@ -82,6 +82,7 @@ measure() { # csv-file|-, timeout-seconds, driver arguments...
       case $line in
         "R "*) echo "${line#R }" >>"$results" ;;
         "CSV "*) [ "$csv" != - ] && echo "${line#CSV }" >>"$csv" ;;
+        "MARK nice "*) thread_nice "${line#MARK nice }" ;;
       esac
     done
   local status=${PIPESTATUS[0]}
@@ -232,6 +233,12 @@ cpu_percent() { # key-prefix cpu-measure [wall-measure]
   percent "$1.sum.$2" "$1.sum.${3:-wall_ms}"
 }
 
+# The program's named threads and the niceness the capture gave them.
+thread_nices() {
+  awk -F'|' '{ printf "%s%s %s %s", (n++ ? ", " : ""), $1, $2, $3 } END { if (!n) printf "none named" }' \
+    "$out/thread-nice.txt" 2>/dev/null
+}
+
 print_table() {
   local tck
   tck=$(getconf CLK_TCK)
@@ -261,7 +268,7 @@ $(capture_row 10 "target ≥ 99 %")
 $(capture_row 20 "target ≥ 99 %")
 $(capture_row 50 "target ≥ 99 %")
 | 1 | … the witness, a hook of the driver's own that reads the foreground in its callback: holds of 2 / 5 / 10 / 20 / 50 ms it saw held | $(fmt '%.0f / %.0f / %.0f / %.0f / %.0f %%' capture.witness.2ms.percent capture.witness.5ms.percent capture.witness.10ms.percent capture.witness.20ms.percent capture.witness.50ms.percent) | holds the program missed that the witness saw: $(fmt '%.0f' capture.hooked.missed_but_witnessed) | |
-| 1 | Under load, in the same turn of runs: $(fmt '%.0f' capture.load.processes) CPU-bound processes (2 per core) at above-normal priority (Linux nice $(value capture.load.nice); the thief, the witness, the wineserver, Wine's desktop and the X server nice $(value capture.driver.nice), the program 0) | | | |
+| 1 | Under load, in the same turn of runs: $(fmt '%.0f' capture.load.processes) CPU-bound processes (2 per core) at above-normal priority (Linux nice $(value capture.load.nice); the thief, the witness, the wineserver, Wine's desktop and the X server nice $(value capture.driver.nice); the program's threads the niceness of their own Windows priority: $(thread_nices)) | | | |
 $(loaded_row 2 "report")
 $(loaded_row 5 "target ≥ 99 %")
 $(loaded_row 10 "target ≥ 99 %")
@@ -325,13 +332,26 @@ fi
 # --- the benchmark ---
 : >"$out/latency.csv"; : >"$out/growth.csv"; : >"$out/capture.csv"
 measure - 120 parts
+# "NICE EXE NAME": the niceness for the thread of that name in the process of
+# that exe, as the driver read its Windows priority; kept, one line per
+# thread, for prioritise_capture to apply.
+thread_nice() {
+  local nice=${1%% *} rest=${1#* }
+  local exe=${rest%% *} name=${rest#* }
+  { grep -vF "$exe|$name|" "$out/thread-nice.txt" 2>/dev/null; echo "$exe|$name|$nice"; } >"$out/thread-nice.new"
+  mv "$out/thread-nice.new" "$out/thread-nice.txt"
+}
+
 # The capture's busy machine. Wine 8 passes no Windows priority on to Linux:
 # the CPU-bound processes the driver starts at above-normal priority would
 # run at the program's niceness. So, for the capture, each of them is given
 # nice -5 as it appears (what above-normal is to normal), and the driver (the
 # thief and the witness) and what stands for the system (the wineserver,
 # Wine's desktop process and the X server) nice -10, so that the thief's
-# holds keep their length and only the program competes with the load.
+# holds keep their length and only the program competes with the load; the
+# program's named threads get the niceness of the Windows priority it gave
+# them (thread_nice; under Wine a thread's description is its Linux name).
+in_our_prefix() { grep -qaxF "WINEPREFIX=$WINEPREFIX" <(tr '\0' '\n' <"/proc/$1/environ" 2>/dev/null); }
 system_pids() {
   wineserver_pid
   linux_pid_of explorer.exe
@@ -340,15 +360,26 @@ system_pids() {
 prioritise_capture() { # until killed
   local p want
   for p in $(system_pids); do renice -n -10 -p "$p" >/dev/null; done
+  local exe name nice task
   while :; do
     for p in $(pgrep -f 'bench_driver\.exe'); do
-      grep -qaxF "WINEPREFIX=$WINEPREFIX" <(tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null) || continue
+      in_our_prefix "$p" || continue
       if grep -qaF spin "/proc/$p/cmdline"; then want=-5; else want=-10; fi
       [ "$(ps -o ni= -p "$p" | tr -d ' ')" = "$want" ] || renice -n "$want" -p "$p" >/dev/null
     done
+    while IFS='|' read -r exe name nice; do
+      for p in $(pgrep -f "${exe//./\\.}"); do
+        in_our_prefix "$p" || continue
+        for task in /proc/"$p"/task/*; do
+          [ "$(cat "$task/comm" 2>/dev/null)" = "$name" ] || continue
+          [ "$(awk '{print $19}' "$task/stat")" = "$nice" ] || renice -n "$nice" -p "${task##*/}" >/dev/null
+        done
+      done
+    done < <(cat "$out/thread-nice.txt" 2>/dev/null)
     sleep 0.2
   done
 }
+: >"$out/thread-nice.txt"
 prioritise_capture &
 prioritiser=$!
 { echo "capture.load.nice -5"; echo "capture.driver.nice -10"; } >>"$results"
