@@ -351,7 +351,9 @@ thread_nice() {
 # holds keep their length and only the program competes with the load; the
 # program's named threads get the niceness of the Windows priority it gave
 # them (thread_nice; under Wine a thread's description is its Linux name).
-in_our_prefix() { grep -qaxF "WINEPREFIX=$WINEPREFIX" <(tr '\0' '\n' <"/proc/$1/environ" 2>/dev/null); }
+in_our_prefix() { grep -qaxF "WINEPREFIX=$WINEPREFIX" <(tr '\0' '\n' 2>/dev/null <"/proc/$1/environ"); }
+# A thread's niceness: field 19 of its stat, counted after the name, which may hold spaces.
+nice_of() { sed 's/.*) //' "$1/stat" 2>/dev/null | awk '{print $17}'; }
 system_pids() {
   wineserver_pid
   linux_pid_of explorer.exe
@@ -372,7 +374,7 @@ prioritise_capture() { # until killed
         in_our_prefix "$p" || continue
         for task in /proc/"$p"/task/*; do
           [ "$(cat "$task/comm" 2>/dev/null)" = "$name" ] || continue
-          [ "$(awk '{print $19}' "$task/stat")" = "$nice" ] || renice -n "$nice" -p "${task##*/}" >/dev/null
+          [ "$(nice_of "$task")" = "$nice" ] || renice -n "$nice" -p "${task##*/}" >/dev/null
         done
       done
     done < <(cat "$out/thread-nice.txt" 2>/dev/null)
