@@ -25,9 +25,15 @@ int Hold() {
     return 0;
 }
 
+// A CPU-bound process for the capture on a busy machine: spins until killed.
+int Spin() {
+    volatile unsigned long long turns = 0;
+    for (;;) turns = turns + 1;
+}
+
 int Usage() {
     std::fprintf(stderr,
-                 "usage: bench_driver hold | parts | latency FLIPS | burst ROUNDS | growth CHANGES CHANGES |\n"
+                 "usage: bench_driver hold | spin | parts | latency FLIPS | burst ROUNDS | growth CHANGES CHANGES |\n"
                  "       soak MINUTES | startup RUNS | ends RUNS | idle program|poll_only|floor|bare SECONDS |\n"
                  "       capture HOLDS | load program|poll_only|bare real|spurious SECONDS\n");
     return 2;
@@ -40,6 +46,7 @@ int main(int argc, char** argv) {
     const std::string what = argv[1];
     const auto number = [&](int i) { return argc > i ? std::atof(argv[i]) : 0.0; };
     if (what == "hold") return Hold();
+    if (what == "spin") return Spin();
     if (what == "parts") return MeasureParts();
     if (what == "latency" && number(2) > 0) return MeasureLatency(static_cast<int>(number(2)));
     if (what == "burst" && number(2) > 0) return MeasureBurst(static_cast<int>(number(2)));

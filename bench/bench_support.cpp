@@ -19,8 +19,16 @@ LRESULT CALLBACK FlipWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 }  // namespace
 
 double EpochMs() {
+    // The program's clock: the precise one where the system has it.
+    using PreciseClock = VOID WINAPI(LPFILETIME);
+    static auto* const precise = reinterpret_cast<PreciseClock*>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetSystemTimePreciseAsFileTime")));
     FILETIME now;
-    GetSystemTimeAsFileTime(&now);
+    if (precise != nullptr) {
+        precise(&now);
+    } else {
+        GetSystemTimeAsFileTime(&now);
+    }
     const ULONGLONG units = (static_cast<ULONGLONG>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
     return static_cast<double>(units - 116444736000000000ULL) / 10000.0;
 }

@@ -15,8 +15,9 @@
 
 // --- Clocks ---
 
-// Milliseconds since 1970 from GetSystemTimeAsFileTime, the clock the program
-// stamps its lines with, but keeping the fraction the program drops.
+// Milliseconds since 1970 from the clock the program stamps its lines with
+// (GetSystemTimePreciseAsFileTime where the system has it), but keeping the
+// fraction the program drops.
 double EpochMs();
 // QueryPerformanceCounter in milliseconds: for intervals.
 double MonotonicMs();

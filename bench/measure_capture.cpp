@@ -1,6 +1,7 @@
 // Brief steals: how many holds of a few milliseconds leave a line, for the
 // program and for the same tree built without the focus-event hook, run by
-// run in turn so that the machine's other work weighs alike on both.
+// run in turn so that the machine's other work weighs alike on both; and for
+// the program again on a busy machine, in the same turn of runs.
 //
 // A hold: a window of the driver takes the foreground for d ms and the
 // foreground goes back to the home window. The copied text holds the last 20
@@ -13,6 +14,14 @@
 // the program's 50 ms turn; the poll alone then sees a hold of d ms about
 // d/50 of the time.
 //
+// The busy machine: CPU-bound processes, two per core, at above-normal
+// priority, as when an installer or an updater starts (the moment focus is
+// often stolen). There the thief's own thread may be kept from handing the
+// foreground back, so each hold's length is measured: from just before the
+// thief's SetForegroundWindow to the return of home's, the longest the thief
+// can have held it. A hold that stayed brief held at most twice as long as
+// asked (or 5 ms over, for the shortest); a stretched one proves little.
+//
 // Beside them, a witness: a hook of the driver's own, on a thread that does
 // nothing else, notes the foreground at each event. What it saw of a hold is
 // what any hook could have seen at that moment on this machine; a hold the
@@ -20,8 +29,10 @@
 // at the machine.
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <string>
@@ -38,9 +49,45 @@ constexpr int kMinGapMs = 100;
 constexpr int kMaxGapMs = 150;
 constexpr double kTurnMs = 50.0;
 const char* const kFlipClass = "QorinSPY.BenchFlip";
+constexpr int kLoadProcessesPerCore = 2;
+
+bool StayedBrief(double lengthMs, double heldMs) { return heldMs <= std::max(2 * lengthMs, lengthMs + 5); }
 
 struct Tally {
     int holds = 0, captured = 0, wrongRecord = 0;
+    int brief = 0, briefCaptured = 0;  // the holds that stayed brief
+    std::vector<double> heldMs;        // each hold's measured length
+
+    void Count(double lengthMs, double held, bool seen) {
+        ++holds;
+        captured += seen ? 1 : 0;
+        heldMs.push_back(held);
+        if (!StayedBrief(lengthMs, held)) return;
+        ++brief;
+        briefCaptured += seen ? 1 : 0;
+    }
+};
+
+// The busy machine: CPU-bound processes (this exe, spinning) at above-normal
+// priority, two per core, from construction to destruction.
+class CpuLoad {
+public:
+    CpuLoad() {
+        SYSTEM_INFO system;
+        GetSystemInfo(&system);
+        const int count = kLoadProcessesPerCore * static_cast<int>(system.dwNumberOfProcessors);
+        for (int i = 0; i < count; ++i) {
+            spinners_.push_back(std::make_unique<ChildProcess>());
+            if (!spinners_.back()->Start("\"" + OwnExePath() + "\" spin") ||
+                !SetPriorityClass(spinners_.back()->Handle(), ABOVE_NORMAL_PRIORITY_CLASS)) {
+                Note("a CPU-bound process did not start at above-normal priority");
+            }
+        }
+    }
+    int Count() const { return static_cast<int>(spinners_.size()); }
+
+private:
+    std::vector<std::unique_ptr<ChildProcess>> spinners_;  // killed as they go
 };
 
 // The witness: an out-of-context hook on a thread of its own, which notes
@@ -103,24 +150,54 @@ private:
 Witness* Witness::current_ = nullptr;
 
 struct Subject {
+    Subject(const char* subjectName, const char* subjectExe, bool onBusyMachine)
+        : name(subjectName), exe(subjectExe), loaded(onBusyMachine) {}
+
     const char* name;  // in the result keys
     const char* exe;
+    bool loaded;                      // run on the busy machine
     std::map<double, Tally> byLength;
     std::vector<double> detectionMs;  // hold's start -> the line's time stamp
     int otherLines = 0;               // lines of no window of the run
     int runs = 0;
     int missedButWitnessed = 0;
+    int missedBriefButWitnessed = 0;
+    // What the witness saw of this subject's holds (the program's subjects only).
+    std::map<double, Tally> witnessed;
+    std::vector<double> witnessDetectionMs;
 };
 
 struct Hold {
     double lengthMs = 0;
     HWND thief = nullptr;
     double startEpochMs = 0;
+    double heldMs = 0;  // measured: the longest the thief can have held the foreground
 };
+
+// Wine 8 keeps the priority a program gives each thread, and tells it, but
+// runs every Linux thread alike; the script applies it as niceness. Each
+// named thread of the program goes to the script with the niceness its
+// Windows priority stands for: 2.5 a step from normal (base 8: nice 0; the
+// load's above-normal class, base 10: -5), no higher than the system's -10.
+// Then the driver waits for the script to apply it.
+constexpr double kNicenessSettleMs = 500;
+
+void MarkThreadNiceness(const ProgramUnderTest& program, const char* exe) {
+    for (const ProgramUnderTest::Thread& thread : program.Threads()) {
+        if (thread.name.empty()) continue;
+        const int base = thread.priority == THREAD_PRIORITY_TIME_CRITICAL ? 15
+                         : thread.priority == THREAD_PRIORITY_IDLE        ? 1
+                                                                          : 8 + thread.priority;
+        const int nice = std::max(-10, std::min(19, static_cast<int>(std::lround((8 - base) * 2.5))));
+        std::printf("MARK nice %d %s %s\n", nice, exe, thread.name.c_str());
+    }
+    std::fflush(stdout);
+    PumpUntil(MonotonicMs() + kNicenessSettleMs);
+}
 
 // One program run: up to kHoldsPerRun holds, tallied into the subject.
 bool CaptureRun(Subject& subject, const std::vector<double>& lengths, std::mt19937& random,
-                std::vector<double>& callMs, Witness& witness, Subject& seen) {
+                std::vector<double>& callMs, Witness& witness) {
     FlipWindows windows(kHoldsPerRun + 2);  // 0 home, 1..9 thieves, the last closes the run
     const HWND home = windows.At(0);
     const HWND closing = windows.At(windows.Count() - 1);
@@ -130,6 +207,7 @@ bool CaptureRun(Subject& subject, const std::vector<double>& lengths, std::mt199
         Note(std::string(subject.exe) + " did not show home");
         return false;
     }
+    MarkThreadNiceness(program, subject.exe);
     LearnOfNewHooks();
     std::uniform_int_distribution<int> gap(kMinGapMs, kMaxGapMs);
     PumpUntil(MonotonicMs() + gap(random));
@@ -138,11 +216,13 @@ bool CaptureRun(Subject& subject, const std::vector<double>& lengths, std::mt199
         Hold hold;
         hold.lengthMs = lengths[i];
         hold.thief = windows.At(static_cast<int>(i) + 1);
+        const double start = MonotonicMs();
         hold.startEpochMs = EpochMs();
         SetForegroundWindow(hold.thief);
         callMs.push_back(EpochMs() - hold.startEpochMs);
         HoldFor(hold.lengthMs);
         SetForegroundWindow(home);
+        hold.heldMs = MonotonicMs() - start;
         holds.push_back(hold);
         PumpUntil(MonotonicMs() + gap(random));
     }
@@ -167,24 +247,19 @@ bool CaptureRun(Subject& subject, const std::vector<double>& lengths, std::mt199
                 break;
             }
         }
-        Tally& seenTally = seen.byLength[hold.lengthMs];
-        if (subject.name == std::string("hooked")) {
-            ++seenTally.holds;
-            if (witnessed >= 0) {
-                ++seenTally.captured;
-                seen.detectionMs.push_back(witnessed);
-            }
+        const bool hooked = subject.exe == std::string(kProgramExe);
+        if (hooked) {
+            subject.witnessed[hold.lengthMs].Count(hold.lengthMs, hold.heldMs, witnessed >= 0);
+            if (witnessed >= 0) subject.witnessDetectionMs.push_back(witnessed);
         }
 
         Tally& tally = subject.byLength[hold.lengthMs];
-        ++tally.holds;
         const std::string handle = HandleText(hold.thief);
         bool captured = false;
         for (const ClipboardLine& line : lines) {
             if (line.handle != handle) continue;
             if (line.className == kFlipClass && line.title == WindowText(hold.thief) &&
                 lstrcmpiA(line.path.c_str(), driverPath.c_str()) == 0) {
-                ++tally.captured;
                 captured = true;
                 subject.detectionMs.push_back(static_cast<double>(line.time) - hold.startEpochMs);
             } else {
@@ -193,11 +268,15 @@ bool CaptureRun(Subject& subject, const std::vector<double>& lengths, std::mt199
             }
             break;
         }
-        if (!captured && subject.name == std::string("hooked")) {
+        tally.Count(hold.lengthMs, hold.heldMs, captured);
+        if (!captured && hooked) {
             subject.missedButWitnessed += witnessed >= 0 ? 1 : 0;
-            char text[200];
-            std::snprintf(text, sizeof text, "%s missed a hold of %.0f ms; the witness %s", subject.exe,
-                          hold.lengthMs, witnessed >= 0 ? "saw it" : "did not see it either");
+            const bool brief = StayedBrief(hold.lengthMs, hold.heldMs);
+            subject.missedBriefButWitnessed += witnessed >= 0 && brief ? 1 : 0;
+            char text[240];
+            std::snprintf(text, sizeof text, "%s%s missed a hold of %.0f ms (held %.1f ms, %s); the witness %s",
+                          subject.exe, subject.loaded ? " under load" : "", hold.lengthMs, hold.heldMs,
+                          brief ? "stayed brief" : "stretched", witnessed >= 0 ? "saw it" : "did not see it either");
             std::string note = text;
             if (witnessed >= 0) note += " " + std::to_string(witnessed) + " ms after its start";
             for (const Witness::Sight& sight : sights) {
@@ -224,10 +303,22 @@ bool CaptureRun(Subject& subject, const std::vector<double>& lengths, std::mt199
 
 std::string LengthKey(double ms) { return std::to_string(static_cast<int>(ms)) + "ms"; }
 
+void ResultTally(const std::string& key, const Tally& tally) {
+    const auto percent = [](int part, int whole) { return whole == 0 ? 0.0 : 100.0 * part / whole; };
+    Result(key + ".holds", tally.holds);
+    Result(key + ".captured", tally.captured);
+    Result(key + ".wrong_record", tally.wrongRecord);
+    Result(key + ".percent", percent(tally.captured, tally.holds));
+    Result(key + ".brief", tally.brief);
+    Result(key + ".brief_captured", tally.briefCaptured);
+    Result(key + ".brief_percent", percent(tally.briefCaptured, tally.brief));
+    ResultSummary(key + ".held_ms", Summarise(tally.heldMs));
+}
+
 }  // namespace
 
 int MeasureCapture(int holdsPerLength) {
-    // Every length in one shuffled order, the same for both programs: each
+    // Every length in one shuffled order, the same for every subject: each
     // run mixes lengths, so that a slow stretch of the machine does not fall
     // on one length only.
     std::vector<double> order;
@@ -235,48 +326,54 @@ int MeasureCapture(int holdsPerLength) {
     std::mt19937 random(20250114);
     std::shuffle(order.begin(), order.end(), random);
 
-    Subject subjects[] = {{"hooked", kProgramExe, {}, {}, 0, 0, 0}, {"poll_only", kPollOnlyExe, {}, {}, 0, 0, 0}};
-    Subject seen{"witness", "", {}, {}, 0, 0, 0};
+    Subject subjects[] = {{"hooked", kProgramExe, false}, {"poll_only", kPollOnlyExe, false},
+                          {"loaded", kProgramExe, true}};
     Witness witness;
     if (!witness.Hooked()) return 1;
     std::vector<double> callMs;
+    int loadProcesses = 0;
     for (std::size_t first = 0, run = 1; first < order.size(); first += kHoldsPerRun, ++run) {
         const std::size_t last = std::min(order.size(), first + kHoldsPerRun);
         const std::vector<double> lengths(order.begin() + static_cast<std::ptrdiff_t>(first),
                                           order.begin() + static_cast<std::ptrdiff_t>(last));
         if (run % 10 == 1) Note("capture run " + std::to_string(run) + " of each");
         for (Subject& subject : subjects) {
-            if (!CaptureRun(subject, lengths, random, callMs, witness, seen)) return 1;
+            std::unique_ptr<CpuLoad> load;
+            if (subject.loaded) {
+                load = std::make_unique<CpuLoad>();
+                loadProcesses = load->Count();
+            }
+            if (!CaptureRun(subject, lengths, random, callMs, witness)) return 1;
         }
     }
 
-    std::printf("CSV hold_ms,hooked_percent,poll_only_percent,design_percent\n");
+    std::printf("CSV hold_ms,hooked_percent,poll_only_percent,design_percent,loaded_brief_percent\n");
     for (double length : kHoldLengthsMs) {
-        const auto percent = [](const Tally& t) { return t.holds == 0 ? 0.0 : 100.0 * t.captured / t.holds; };
         for (Subject& subject : subjects) {
-            const Tally& tally = subject.byLength[length];
             const std::string key = std::string("capture.") + subject.name + "." + LengthKey(length);
-            Result(key + ".holds", tally.holds);
-            Result(key + ".captured", tally.captured);
-            Result(key + ".wrong_record", tally.wrongRecord);
-            Result(key + ".percent", percent(tally));
+            ResultTally(key, subject.byLength[length]);
         }
-        const std::string witnessKey = "capture.witness." + LengthKey(length);
-        Result(witnessKey + ".holds", seen.byLength[length].holds);
-        Result(witnessKey + ".captured", seen.byLength[length].captured);
-        Result(witnessKey + ".percent", percent(seen.byLength[length]));
+        ResultTally("capture.witness." + LengthKey(length), subjects[0].witnessed[length]);
+        ResultTally("capture.witness_loaded." + LengthKey(length), subjects[2].witnessed[length]);
         const double design = 100.0 * std::min(1.0, length / kTurnMs);
         Result("capture.design." + LengthKey(length) + ".percent", design);
-        std::printf("CSV %.0f,%.2f,%.2f,%.2f\n", length, percent(subjects[0].byLength[length]),
-                    percent(subjects[1].byLength[length]), design);
+        const auto percent = [](const Tally& t) { return t.holds == 0 ? 0.0 : 100.0 * t.captured / t.holds; };
+        const Tally& loaded = subjects[2].byLength[length];
+        std::printf("CSV %.0f,%.2f,%.2f,%.2f,%.2f\n", length, percent(subjects[0].byLength[length]),
+                    percent(subjects[1].byLength[length]), design,
+                    loaded.brief == 0 ? 0.0 : 100.0 * loaded.briefCaptured / loaded.brief);
     }
     for (const Subject& subject : subjects) {
         Result(std::string("capture.") + subject.name + ".runs", subject.runs);
         Result(std::string("capture.") + subject.name + ".other_lines", subject.otherLines);
         ResultSummary(std::string("capture.") + subject.name + ".detection_ms", Summarise(subject.detectionMs));
     }
-    ResultSummary("capture.witness.detection_ms", Summarise(seen.detectionMs));
+    ResultSummary("capture.witness.detection_ms", Summarise(subjects[0].witnessDetectionMs));
+    ResultSummary("capture.witness_loaded.detection_ms", Summarise(subjects[2].witnessDetectionMs));
     Result("capture.hooked.missed_but_witnessed", subjects[0].missedButWitnessed);
+    Result("capture.loaded.missed_but_witnessed", subjects[2].missedButWitnessed);
+    Result("capture.loaded.missed_brief_but_witnessed", subjects[2].missedBriefButWitnessed);
+    Result("capture.load.processes", loadProcesses);
     ResultSummary("capture.set_foreground_ms", Summarise(callMs));
     return 0;
 }

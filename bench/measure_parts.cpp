@@ -34,7 +34,7 @@ Summary TimeMicros(Fn fn) {
 }
 
 void MeasureClocks(HWND target) {
-    // The smallest step GetSystemTimeAsFileTime makes.
+    // The smallest step the program's clock makes.
     double smallest = 1e9;
     double last = EpochMs();
     for (int i = 0; i < 200000 && smallest > 0.0001; ++i) {

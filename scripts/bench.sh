@@ -83,6 +83,7 @@ measure() { # csv-file|-, timeout-seconds, driver arguments...
       case $line in
         "R "*) echo "${line#R }" >>"$results" ;;
         "CSV "*) [ "$csv" != - ] && echo "${line#CSV }" >>"$csv" ;;
+        "MARK nice "*) thread_nice "${line#MARK nice }" ;;
       esac
     done
   local status=${PIPESTATUS[0]}
@@ -216,9 +217,27 @@ captured() { # hooked|poll_only length-ms
 capture_row() { # length-ms target-text
   echo "| 1 | Holds of $1 ms that left the thief's line with its handle, class, title and path | $(captured hooked "$1") | poll-only $(captured poll_only "$1"); the poll's design d/50 = $(fmt '%.0f %%' "capture.design.$1ms.percent") | $2 |"
 }
+# "P % (captured/brief)" of the holds of one length that stayed brief.
+captured_brief() { # loaded|witness_loaded|hooked length-ms
+  local k="capture.$1.$2ms"
+  fmt "%.1f %% (%.0f/%.0f)" "$k.brief_percent" "$k.brief_captured" "$k.brief"
+}
+loaded_row() { # length-ms target-text
+  echo "| 1 | … under load: holds of $1 ms that stayed brief and left the thief's line | $(captured_brief loaded "$1") | witness $(captured_brief witness_loaded "$1"); every hold, stretched ones too: $(captured loaded "$1") | $2 |"
+}
+# The thief's measured hold of one length, quiet and loaded: "p50 / max ms".
+held() { # length-ms
+  echo "$(fmt '%.1f / %.0f' "capture.hooked.$1ms.held_ms.p50" "capture.hooked.$1ms.held_ms.max") | $(fmt '%.1f / %.0f' "capture.loaded.$1ms.held_ms.p50" "capture.loaded.$1ms.held_ms.max")"
+}
 # A subject's CPU as a share of the wall time, from the sums under its key.
 cpu_percent() { # key-prefix cpu-measure [wall-measure]
   percent "$1.sum.$2" "$1.sum.${3:-wall_ms}"
+}
+
+# The program's named threads and the niceness the capture gave them.
+thread_nices() {
+  awk -F'|' '{ printf "%s%s %s %s", (n++ ? ", " : ""), $1, $2, $3 } END { if (!n) printf "none named" }' \
+    "$out/thread-nice.txt" 2>/dev/null
 }
 
 print_table() {
@@ -250,6 +269,14 @@ $(capture_row 10 "target ≥ 99 %")
 $(capture_row 20 "target ≥ 99 %")
 $(capture_row 50 "target ≥ 99 %")
 | 1 | … the witness, a hook of the driver's own that reads the foreground in its callback: holds of 2 / 5 / 10 / 20 / 50 ms it saw held | $(fmt '%.0f / %.0f / %.0f / %.0f / %.0f %%' capture.witness.2ms.percent capture.witness.5ms.percent capture.witness.10ms.percent capture.witness.20ms.percent capture.witness.50ms.percent) | holds the program missed that the witness saw: $(fmt '%.0f' capture.hooked.missed_but_witnessed) | |
+| 1 | Under load, in the same turn of runs: $(fmt '%.0f' capture.load.processes) CPU-bound processes (2 per core) at above-normal priority (Linux nice $(value capture.load.nice); the thief, the witness, the wineserver, Wine's desktop and the X server nice $(value capture.driver.nice); the program's threads the niceness of their own Windows priority: $(thread_nices)) | | | |
+$(loaded_row 2 "report")
+$(loaded_row 5 "target ≥ 99 %")
+$(loaded_row 10 "target ≥ 99 %")
+$(loaded_row 20 "target ≥ 99 %")
+$(loaded_row 50 "target ≥ 99 %")
+| 1 | … holds under load the program missed that the witness saw: all / those that stayed brief | $(fmt '%.0f / %.0f' capture.loaded.missed_but_witnessed capture.loaded.missed_brief_but_witnessed) | quiet: $(fmt '%.0f' capture.hooked.missed_but_witnessed) | |
+| 1 | … the thief's measured hold (just before its SetForegroundWindow → the return of home's), p50 / max, quiet \| loaded: 2 ms; 5 ms; 10 ms; 20 ms; 50 ms | $(held 2); $(held 5); $(held 10); $(held 20); $(held 50) ms | stayed brief (at most twice as long, or 5 ms over): quiet $(fmt '%.0f / %.0f / %.0f / %.0f / %.0f' capture.hooked.2ms.brief capture.hooked.5ms.brief capture.hooked.10ms.brief capture.hooked.20ms.brief capture.hooked.50ms.brief), loaded $(fmt '%.0f / %.0f / %.0f / %.0f / %.0f' capture.loaded.2ms.brief capture.loaded.5ms.brief capture.loaded.10ms.brief capture.loaded.20ms.brief capture.loaded.50ms.brief) of $(fmt '%.0f' capture.loaded.2ms.holds) each | |
 | 1 | … hold's start → the thief's line's time stamp: p50 / p90 / p99 / max | $(fmt '%.1f / %.1f / %.1f / %.1f ms' capture.hooked.detection_ms.p50 capture.hooked.detection_ms.p90 capture.hooked.detection_ms.p99 capture.hooked.detection_ms.max) | witness, to its sight: $(fmt '%.1f / %.1f / %.1f / %.1f ms' capture.witness.detection_ms.p50 capture.witness.detection_ms.p90 capture.witness.detection_ms.p99 capture.witness.detection_ms.max); poll-only, the holds it saw: $(fmt '%.1f / %.1f / %.1f / %.1f ms' capture.poll_only.detection_ms.p50 capture.poll_only.detection_ms.p90 capture.poll_only.detection_ms.p99 capture.poll_only.detection_ms.max) | $(fmt '%.0f' capture.hooked.runs) runs of each; lines of no window of the run: $(fmt '%.0f / %.0f' capture.hooked.other_lines capture.poll_only.other_lines) |
 | 2 | End to end, flip → handle label: p50 / p90 / p99 / max (${flips} flips) | $(fmt '%.1f / %.1f / %.1f / %.1f ms' latency.end_to_end_ms.p50 latency.end_to_end_ms.p90 latency.end_to_end_ms.p99 latency.end_to_end_ms.max) | poll-only $(fmt '%.1f / %.1f / %.1f / %.1f ms' latency_poll_only.end_to_end_ms.p50 latency_poll_only.end_to_end_ms.p90 latency_poll_only.end_to_end_ms.p99 latency_poll_only.end_to_end_ms.max) | target p50 ≤ 5, p99 ≤ 25 ms |
 | 2 | Detection, flip → line's time stamp: p50 / p90 / p99 / max | $(fmt '%.1f / %.1f / %.1f / %.1f ms' latency.detection_ms.p50 latency.detection_ms.p90 latency.detection_ms.p99 latency.detection_ms.max) | poll-only $(fmt '%.1f / %.1f / %.1f / %.1f ms' latency_poll_only.detection_ms.p50 latency_poll_only.detection_ms.p90 latency_poll_only.detection_ms.p99 latency_poll_only.detection_ms.max) (design: within one 50 ms turn) | mean $(fmt '%.1f ms' latency.detection_ms.mean), poll-only $(fmt '%.1f ms' latency_poll_only.detection_ms.mean) |
@@ -306,7 +333,62 @@ fi
 # --- the benchmark ---
 : >"$out/latency.csv"; : >"$out/growth.csv"; : >"$out/capture.csv"
 measure - 120 parts
-measure "$out/capture.csv" 1800 capture "$holds"
+# "NICE EXE NAME": the niceness for the thread of that name in the process of
+# that exe, as the driver read its Windows priority; kept, one line per
+# thread, for prioritise_capture to apply.
+thread_nice() {
+  local nice=${1%% *} rest=${1#* }
+  local exe=${rest%% *} name=${rest#* }
+  { grep -vF "$exe|$name|" "$out/thread-nice.txt" 2>/dev/null; echo "$exe|$name|$nice"; } >"$out/thread-nice.new"
+  mv "$out/thread-nice.new" "$out/thread-nice.txt"
+}
+
+# The capture's busy machine. Wine 8 passes no Windows priority on to Linux:
+# the CPU-bound processes the driver starts at above-normal priority would
+# run at the program's niceness. So, for the capture, each of them is given
+# nice -5 as it appears (what above-normal is to normal), and the driver (the
+# thief and the witness) and what stands for the system (the wineserver,
+# Wine's desktop process and the X server) nice -10, so that the thief's
+# holds keep their length and only the program competes with the load; the
+# program's named threads get the niceness of the Windows priority it gave
+# them (thread_nice; under Wine a thread's description is its Linux name).
+in_our_prefix() { grep -qaxF "WINEPREFIX=$WINEPREFIX" <(tr '\0' '\n' 2>/dev/null <"/proc/$1/environ"); }
+# A thread's niceness: field 19 of its stat, counted after the name, which may hold spaces.
+nice_of() { sed 's/.*) //' "$1/stat" 2>/dev/null | awk '{print $17}'; }
+system_pids() {
+  wineserver_pid
+  linux_pid_of explorer.exe
+  [ -n "$QS_XVFB_PID" ] && echo "$QS_XVFB_PID"
+}
+prioritise_capture() { # until killed
+  local p want
+  for p in $(system_pids); do renice -n -10 -p "$p" >/dev/null; done
+  local exe name nice task
+  while :; do
+    for p in $(pgrep -f 'bench_driver\.exe'); do
+      in_our_prefix "$p" || continue
+      if grep -qaF spin "/proc/$p/cmdline"; then want=-5; else want=-10; fi
+      [ "$(ps -o ni= -p "$p" | tr -d ' ')" = "$want" ] || renice -n "$want" -p "$p" >/dev/null
+    done
+    while IFS='|' read -r exe name nice; do
+      for p in $(pgrep -f "${exe//./\\.}"); do
+        in_our_prefix "$p" || continue
+        for task in /proc/"$p"/task/*; do
+          [ "$(cat "$task/comm" 2>/dev/null)" = "$name" ] || continue
+          [ "$(nice_of "$task")" = "$nice" ] || renice -n "$nice" -p "${task##*/}" >/dev/null
+        done
+      done
+    done < <(cat "$out/thread-nice.txt" 2>/dev/null)
+    sleep 0.2
+  done
+}
+: >"$out/thread-nice.txt"
+prioritise_capture &
+prioritiser=$!
+{ echo "capture.load.nice -5"; echo "capture.driver.nice -10"; } >>"$results"
+measure "$out/capture.csv" 3600 capture "$holds"
+kill "$prioritiser" 2>/dev/null; wait "$prioritiser" 2>/dev/null
+for p in $(system_pids); do renice -n 0 -p "$p" >/dev/null; done
 measure "$out/latency.csv" 900 latency "$flips"
 measure - 300 burst "$bursts"
 # In turn, slice by slice, so that the machine's other work weighs alike on all.
@@ -343,6 +425,7 @@ set grid ytics
 set key at 3, 92 left top box opaque
 set style data linespoints
 plot "$out/capture.csv" every ::1 using 1:2 title "QorinSPY (focus events and the 50 ms poll)" lw 2 pt 7 lc rgb "#2ca02c", \
+     "" every ::1 using 1:5 title "QorinSPY under load, the holds that stayed brief" lw 2 pt 9 lc rgb "#1f77b4", \
      "" every ::1 using 1:3 title "poll-only build of the same tree" lw 2 pt 5 lc rgb "#ff7f0e", \
      "" every ::1 using 1:4 title "the poll's design: d/50" dashtype 2 lw 1 pt 0 lc rgb "#444444"
 EOF

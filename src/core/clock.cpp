@@ -15,7 +15,16 @@ std::int64_t EpochMillisFromFileTime(std::int64_t fileTime) {
     return static_cast<std::int64_t>(static_cast<double>(units) / kUnitsPerMillisecond);
 }
 
-std::int64_t EpochMillis() { return EpochMillisFromFileTime(platform::GetSystemTimeAsFileTime()); }
+std::int64_t SystemFileTime() {
+    // The precise clock where the system has one (Windows 8 and later): the
+    // other moves with the clock tick, about 15.6 ms on a default Windows, so
+    // a hold of 2 ms would read as 0 or 16 ms.
+    std::int64_t fileTime = 0;
+    if (platform::GetSystemTimePreciseAsFileTime(&fileTime)) return fileTime;
+    return platform::GetSystemTimeAsFileTime();
+}
+
+std::int64_t EpochMillis() { return EpochMillisFromFileTime(SystemFileTime()); }
 
 PaceTimer::PaceTimer() : timer_(platform::CreateWaitableTimerA(nullptr, false, nullptr)) {}
 

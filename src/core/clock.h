@@ -9,6 +9,10 @@
 // Milliseconds since 1970-01-01 00:00:00 UTC, from the system clock.
 std::int64_t EpochMillis();
 
+// The system clock as a file time (100-ns units since 1601): the precise
+// routine where the system has it, else the one that moves by clock ticks.
+std::int64_t SystemFileTime();
+
 // The conversion EpochMillis applies to a file time (100-ns units since 1601),
 // in double arithmetic with truncation toward zero at each integer step.
 std::int64_t EpochMillisFromFileTime(std::int64_t fileTime);

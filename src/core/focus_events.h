@@ -1,11 +1,11 @@
 // The system's foreground and focus events as a wake-up for the tracker, so
 // that a window which holds the foreground for a few milliseconds, between
 // two 50 ms turns, is seen while it still holds it. An event only says "look
-// now": the turn still decides by the foreground itself, so an event about a
-// change that did not happen (any program can raise one) changes nothing.
-// Without the hook (a system that refuses it) the tracker polls alone, and
-// nothing is said. Everything here runs on the tracker's thread: the events
-// arrive there, inside its waits.
+// now": the look still decides by the foreground itself, so an event about a
+// change that did not happen (any program can raise one, naming any window)
+// changes nothing. Without the hook (a system that refuses it) the tracker
+// polls alone, and nothing is said. Everything here runs on the tracker's
+// thread: the events arrive there, inside its waits.
 #pragma once
 
 #include "platform/desktop_platform.h"
@@ -13,8 +13,9 @@
 class FocusEvents {
 public:
     // Sets the hook; once the tracker's loop has admitted it. look is the
-    // tracker's look at the foreground, run by each event as it arrives.
-    explicit FocusEvents(void (*look)());
+    // tracker's look at the foreground, run by events as they arrive;
+    // isLastSeen tells whether a window is the one the last look found.
+    FocusEvents(void (*look)(), bool (*isLastSeen)(platform::WindowHandle window));
     ~FocusEvents();  // the hook is gone before the loop counts as left
     FocusEvents(const FocusEvents&) = delete;
     FocusEvents& operator=(const FocusEvents&) = delete;
@@ -37,12 +38,13 @@ public:
     static constexpr int kFloodEvents = 64;
 
 private:
-    void OnEvent();
-    static void OnAnyEvent();
+    void OnEvent(platform::WindowHandle window);
+    static void OnAnyEvent(std::uint32_t event, platform::WindowHandle window);
     bool Hook();
     void Unhook();
 
     void (*look_)();
+    bool (*isLastSeen_)(platform::WindowHandle window);
     bool looking_ = false;
     platform::OwnedHandle wakeEvent_;
     bool hooked_ = false;

@@ -27,6 +27,10 @@ WindowHandle GetForegroundWindow();
 int GetWindowTextW(WindowHandle window, char16_t* buffer, int capacity);
 int GetClassNameW(WindowHandle window, char16_t* buffer, int capacity);
 std::uint32_t GetWindowThreadProcessId(WindowHandle window, std::uint32_t* processId);
+// The next direct child window of parent after childAfter (0: the first), of
+// any class and title when those are null; 0 when there is none.
+WindowHandle FindWindowExW(WindowHandle parent, WindowHandle childAfter, const char16_t* className,
+                           const char16_t* windowName);
 std::uint32_t MsgWaitForMultipleObjects(std::uint32_t count, const Handle* handles, bool waitAll,
                                         std::uint32_t timeoutMs, std::uint32_t wakeMask);
 
@@ -41,14 +45,18 @@ void DispatchPendingMessages();
 // it (a window's title is read by a message sent to the window's thread).
 bool WaitServingSentMessages(bool (*done)(), int boundMs);
 
-// An out-of-context hook of the system's foreground and focus events
-// (EVENT_SYSTEM_FOREGROUND, EVENT_OBJECT_FOCUS) of every process, this one
-// included. The events reach the thread that set the hook while it waits
-// for or dispatches messages, and onEvent runs there; it gets nothing of the
-// event, which only says that the focus may have moved (any program can raise
-// one). False when it cannot be set: the routine is missing or refused. One
-// thread at a time holds it; it unhooks on that thread.
-bool HookFocusEvents(void (*onEvent)());
+// An out-of-context hook of the system's foreground and focus events of
+// every process, this one included. The events reach the thread that set the
+// hook while it waits for or dispatches messages, and onEvent runs there with
+// the event and the window it names: for the foreground event the window
+// that took the foreground, for the focus event the one given the keyboard
+// focus (often a control inside it). Only a hint: any program can raise
+// either event for any window. False when it cannot be set: the routine is
+// missing or refused. One thread at a time holds it; it unhooks on that thread.
+constexpr std::uint32_t kEventSystemForeground = 0x0003;  // EVENT_SYSTEM_FOREGROUND
+constexpr std::uint32_t kEventObjectFocus = 0x8005;       // EVENT_OBJECT_FOCUS
+using FocusEventHandler = void (*)(std::uint32_t event, WindowHandle window);
+bool HookFocusEvents(FocusEventHandler onEvent);
 void UnhookFocusEvents();
 
 // kernel32
@@ -57,7 +65,10 @@ Handle OpenProcess(std::uint32_t access, bool inheritHandle, std::uint32_t proce
 bool QueryFullProcessImageNameW(Handle process, std::uint32_t flags, char16_t* buffer,
                                 std::uint32_t* size);
 bool CloseHandle(Handle handle);
-std::int64_t GetSystemTimeAsFileTime();  // 100-ns units since 1601-01-01 UTC
+std::int64_t GetSystemTimeAsFileTime();  // 100-ns units since 1601-01-01 UTC, as of the last clock tick
+// The same to the microsecond; false when the system has no such routine
+// (Windows 7), and then fileTime is left as it was.
+bool GetSystemTimePreciseAsFileTime(std::int64_t* fileTime);
 Handle CreateWaitableTimerA(void* security, bool manualReset, const char* name);
 bool SetWaitableTimer(Handle timer, std::int64_t dueTime, std::int32_t periodMs);
 Handle CreateEventA(void* security, bool manualReset, bool initialState, const char* name);

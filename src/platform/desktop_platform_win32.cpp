@@ -11,12 +11,14 @@ namespace platform {
 namespace {
 HWND ToHwnd(WindowHandle window) { return reinterpret_cast<HWND>(window); }
 
+static_assert(kEventSystemForeground == EVENT_SYSTEM_FOREGROUND && kEventObjectFocus == EVENT_OBJECT_FOCUS,
+              "the seam's event numbers are the system's");
 constexpr int kFocusHookCount = 2;
 HWINEVENTHOOK g_focusHooks[kFocusHookCount] = {};  // used by the hooking thread only
-std::atomic<void (*)()> g_onFocusEvent{nullptr};
+std::atomic<FocusEventHandler> g_onFocusEvent{nullptr};
 
-void CALLBACK OnWinEvent(HWINEVENTHOOK, DWORD, HWND, LONG, LONG, DWORD, DWORD) {
-    if (void (*onEvent)() = g_onFocusEvent.load()) onEvent();
+void CALLBACK OnWinEvent(HWINEVENTHOOK, DWORD event, HWND window, LONG, LONG, DWORD, DWORD) {
+    if (FocusEventHandler onEvent = g_onFocusEvent.load()) onEvent(event, reinterpret_cast<WindowHandle>(window));
 }
 }  // namespace
 
@@ -45,13 +47,19 @@ std::uint32_t MsgWaitForMultipleObjects(std::uint32_t count, const Handle* handl
                                             timeoutMs, wakeMask);
 }
 
-bool HookFocusEvents(void (*onEvent)()) {
+WindowHandle FindWindowExW(WindowHandle parent, WindowHandle childAfter, const char16_t* className,
+                           const char16_t* windowName) {
+    return reinterpret_cast<WindowHandle>(
+        win32::FindWindowExW(ToHwnd(parent), ToHwnd(childAfter), win32::Wide(className), win32::Wide(windowName)));
+}
+
+bool HookFocusEvents(FocusEventHandler onEvent) {
     auto* setHook = win32::SetWinEventHook.Get();
     if (setHook == nullptr || win32::UnhookWinEvent.Get() == nullptr) return false;
     g_onFocusEvent.store(onEvent);
     // One hook per event: a range from one to the other would also take the
     // object events between them (every window made, shown or hidden anywhere).
-    const DWORD events[kFocusHookCount] = {EVENT_SYSTEM_FOREGROUND, EVENT_OBJECT_FOCUS};
+    const DWORD events[kFocusHookCount] = {kEventSystemForeground, kEventObjectFocus};
     bool any = false;
     for (int i = 0; i < kFocusHookCount; ++i) {
         g_focusHooks[i] = setHook(events[i], events[i], nullptr, OnWinEvent, 0, 0, WINEVENT_OUTOFCONTEXT);
@@ -115,11 +123,25 @@ bool QueryFullProcessImageNameW(Handle process, std::uint32_t flags, char16_t* b
 
 bool CloseHandle(Handle handle) { return win32::CloseHandle(handle) != FALSE; }
 
+namespace {
+std::int64_t FileTimeValue(const FILETIME& time) {
+    return static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
+}
+}  // namespace
+
 std::int64_t GetSystemTimeAsFileTime() {
     FILETIME time{};
     win32::GetSystemTimeAsFileTime(&time);
-    return static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) |
-                                     time.dwLowDateTime);
+    return FileTimeValue(time);
+}
+
+bool GetSystemTimePreciseAsFileTime(std::int64_t* fileTime) {
+    auto* precise = win32::GetSystemTimePreciseAsFileTime.Get();
+    if (precise == nullptr) return false;
+    FILETIME time{};
+    precise(&time);
+    *fileTime = FileTimeValue(time);
+    return true;
 }
 
 Handle CreateWaitableTimerA(void* security, bool manualReset, const char* name) {

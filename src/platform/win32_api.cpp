@@ -9,6 +9,7 @@ Routine<decltype(::GetForegroundWindow)> GetForegroundWindow{"user32.dll", "GetF
 Routine<decltype(::GetWindowTextW)> GetWindowTextW{"user32.dll", "GetWindowTextW"};
 Routine<decltype(::GetClassNameW)> GetClassNameW{"user32.dll", "GetClassNameW"};
 Routine<decltype(::GetWindowThreadProcessId)> GetWindowThreadProcessId{"user32.dll", "GetWindowThreadProcessId"};
+Routine<decltype(::FindWindowExW)> FindWindowExW{"user32.dll", "FindWindowExW"};
 Routine<decltype(::MsgWaitForMultipleObjects)> MsgWaitForMultipleObjects{"user32.dll", "MsgWaitForMultipleObjects"};
 Routine<decltype(::GetWindowLongW)> GetWindowLongW{"user32.dll", "GetWindowLongW"};
 Routine<decltype(::SetWindowLongW)> SetWindowLongW{"user32.dll", "SetWindowLongW"};
@@ -82,6 +83,8 @@ Routine<decltype(::OpenProcess)> OpenProcess{"kernel32.dll", "OpenProcess"};
 Routine<decltype(::QueryFullProcessImageNameW)> QueryFullProcessImageNameW{"kernel32.dll", "QueryFullProcessImageNameW"};
 Routine<decltype(::CloseHandle)> CloseHandle{"kernel32.dll", "CloseHandle"};
 Routine<decltype(::GetSystemTimeAsFileTime)> GetSystemTimeAsFileTime{"kernel32.dll", "GetSystemTimeAsFileTime"};
+OptionalRoutine<GetSystemTimePreciseAsFileTimeFn> GetSystemTimePreciseAsFileTime{"kernel32.dll",
+                                                                                  "GetSystemTimePreciseAsFileTime"};
 Routine<decltype(::CreateWaitableTimerA)> CreateWaitableTimerA{"kernel32.dll", "CreateWaitableTimerA"};
 Routine<decltype(::SetWaitableTimer)> SetWaitableTimer{"kernel32.dll", "SetWaitableTimer"};
 Routine<decltype(::CreateEventA)> CreateEventA{"kernel32.dll", "CreateEventA"};
@@ -89,6 +92,8 @@ Routine<decltype(::SetEvent)> SetEvent{"kernel32.dll", "SetEvent"};
 Routine<decltype(::VirtualAlloc)> VirtualAlloc{"kernel32.dll", "VirtualAlloc"};
 Routine<decltype(::VirtualFree)> VirtualFree{"kernel32.dll", "VirtualFree"};
 Routine<decltype(::CreateThread)> CreateThread{"kernel32.dll", "CreateThread"};
+Routine<decltype(::SetThreadPriority)> SetThreadPriority{"kernel32.dll", "SetThreadPriority"};
+OptionalRoutine<SetThreadDescriptionFn> SetThreadDescription{"kernel32.dll", "SetThreadDescription"};
 Routine<decltype(::GetExitCodeThread)> GetExitCodeThread{"kernel32.dll", "GetExitCodeThread"};
 Routine<decltype(::GetCurrentThreadId)> GetCurrentThreadId{"kernel32.dll", "GetCurrentThreadId"};
 Routine<decltype(::GetCurrentProcessId)> GetCurrentProcessId{"kernel32.dll", "GetCurrentProcessId"};

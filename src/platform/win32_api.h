@@ -25,6 +25,7 @@ extern Routine<decltype(::GetForegroundWindow)> GetForegroundWindow;
 extern Routine<decltype(::GetWindowTextW)> GetWindowTextW;
 extern Routine<decltype(::GetClassNameW)> GetClassNameW;
 extern Routine<decltype(::GetWindowThreadProcessId)> GetWindowThreadProcessId;
+extern Routine<decltype(::FindWindowExW)> FindWindowExW;
 extern Routine<decltype(::MsgWaitForMultipleObjects)> MsgWaitForMultipleObjects;
 extern Routine<decltype(::GetWindowLongW)> GetWindowLongW;
 extern Routine<decltype(::SetWindowLongW)> SetWindowLongW;
@@ -103,6 +104,9 @@ extern Routine<decltype(::OpenProcess)> OpenProcess;
 extern Routine<decltype(::QueryFullProcessImageNameW)> QueryFullProcessImageNameW;
 extern Routine<decltype(::CloseHandle)> CloseHandle;
 extern Routine<decltype(::GetSystemTimeAsFileTime)> GetSystemTimeAsFileTime;
+// Windows 8 and later only: optional (declared here, the headers target Windows 7).
+using GetSystemTimePreciseAsFileTimeFn = VOID WINAPI(LPFILETIME time);
+extern OptionalRoutine<GetSystemTimePreciseAsFileTimeFn> GetSystemTimePreciseAsFileTime;
 extern Routine<decltype(::CreateWaitableTimerA)> CreateWaitableTimerA;
 extern Routine<decltype(::SetWaitableTimer)> SetWaitableTimer;
 extern Routine<decltype(::CreateEventA)> CreateEventA;
@@ -110,6 +114,10 @@ extern Routine<decltype(::SetEvent)> SetEvent;
 extern Routine<decltype(::VirtualAlloc)> VirtualAlloc;
 extern Routine<decltype(::VirtualFree)> VirtualFree;
 extern Routine<decltype(::CreateThread)> CreateThread;
+extern Routine<decltype(::SetThreadPriority)> SetThreadPriority;
+// Windows 10 1607 and later only: optional (declared here, the headers target Windows 7).
+using SetThreadDescriptionFn = HRESULT WINAPI(HANDLE thread, PCWSTR description);
+extern OptionalRoutine<SetThreadDescriptionFn> SetThreadDescription;
 extern Routine<decltype(::GetExitCodeThread)> GetExitCodeThread;
 extern Routine<decltype(::GetCurrentThreadId)> GetCurrentThreadId;
 extern Routine<decltype(::GetCurrentProcessId)> GetCurrentProcessId;

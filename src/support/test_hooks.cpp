@@ -9,9 +9,9 @@
 //   QORINSPY_TEST_MONITOR_DPI=dpi        the window's first move takes it onto a monitor of that DPI
 //   QORINSPY_TEST_NO_DPI_FOR_WINDOW=1    GetDpiForWindow reads as missing
 //   QORINSPY_TEST_WORKER_END=exit-routine|after-loop|fatal-during-exit-routine
-//   QORINSPY_TEST_NO_FOCUS_HOOK=1        the tracker's focus-event hook cannot be set
 //   QORINSPY_TEST_FAIL_RECORD_COPY=1     the queue's copy of a record fails once an end is claimed
 //   QORINSPY_TEST_LATE_WORKER=n          the n-th worker starts only once the shared objects are released
+//   QORINSPY_TEST_HOLD_PRESENTER=n       the presenter shows n records by itself, then no more
 #include "support/test_hooks.h"
 
 #include <atomic>
@@ -168,8 +168,6 @@ void TestWorkerEndAfterMessageLoop(void (*endProgram)(int)) {
     if (EnvironmentIs("QORINSPY_TEST_WORKER_END", "after-loop")) StartWorkerEnd(endProgram);
 }
 
-bool TestFailsFocusHook() { return EnvironmentIs("QORINSPY_TEST_NO_FOCUS_HOOK", "1"); }
-
 namespace {
 std::atomic<bool> g_heldWorkerMayRun{false};
 std::atomic<bool> g_heldWorkerDone{false};
@@ -205,5 +203,23 @@ bool TestFailsRecordCopy(bool (*endClaimed)()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     TestTrace("record-copy-failing");
+    return true;
+}
+
+bool TestHoldsPresenterBack(std::size_t waiting) {
+    static const char* const limit = std::getenv("QORINSPY_TEST_HOLD_PRESENTER");
+    static std::size_t shown = 0;       // the presenter's thread only
+    static std::size_t heldBack = 0;
+    if (limit == nullptr) return false;
+    if (shown < static_cast<std::size_t>(std::atoi(limit))) {
+        ++shown;
+        return false;
+    }
+    if (waiting > heldBack) {
+        heldBack = waiting;
+        char event[48];
+        std::snprintf(event, sizeof event, "records-held-back=%lu", static_cast<unsigned long>(waiting));
+        TestTrace(event);
+    }
     return true;
 }

@@ -4,6 +4,8 @@
 // for the test that needs it; the environment variables are in test_hooks.cpp.
 #pragma once
 
+#include <cstddef>
+
 #ifdef QORINSPY_TEST_BUILD
 void TestTrace(const char* event);  // appends a line to the file named by QORINSPY_TEST_TRACE
 // Traces "font-height=<lfHeight>" of the font (an HFONT) the window's texts
@@ -37,10 +39,13 @@ void TestTraceDragHold(int x, int y);
 // where it names); the caller goes on once that thread has asked.
 void TestWorkerEndDuringExitRoutine(void (*endProgram)(int));
 void TestWorkerEndAfterMessageLoop(void (*endProgram)(int));
-bool TestFailsFocusHook();  // the tracker cannot set its focus-event hook
 // The queue's copy of a record cannot be had (out of memory), once an end of
 // the program has been claimed: the copy waits, within a bound, for it.
 bool TestFailsRecordCopy(bool (*endClaimed)());
+// The presenter shows the first n records it finds by itself
+// (QORINSPY_TEST_HOLD_PRESENTER=n) and then leaves them waiting in the queue;
+// each time more wait than before it traces "records-held-back=<waiting>".
+bool TestHoldsPresenterBack(std::size_t waiting);
 // A worker that starts late: the ordinal-th thread the window starts holds
 // back at its start until the exit routine has released the shared objects,
 // and the exit routine waits (within a bound) for it to have run its body.
@@ -62,8 +67,8 @@ inline bool TestHidesDpiForWindow() { return false; }
 inline void TestTraceDragHold(int, int) {}
 inline void TestWorkerEndDuringExitRoutine(void (*)(int)) {}
 inline void TestWorkerEndAfterMessageLoop(void (*)(int)) {}
-inline bool TestFailsFocusHook() { return false; }
 inline bool TestFailsRecordCopy(bool (*)()) { return false; }
+inline bool TestHoldsPresenterBack(std::size_t) { return false; }
 inline void TestHoldWorkerStart(int) {}
 inline void TestWorkerBodyDone(int) {}
 inline void TestLetHeldWorkerRun() {}

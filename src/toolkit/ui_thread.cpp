@@ -108,6 +108,9 @@ void CarryOutEnd() {
 void SetLabelCaption(ControlId label, const char16_t* text) {
     if (EndClaimed() || label == 0) return;
     if (toolkit_internal::OnUiThread()) {
+        // Captions another thread stored earlier go first: applied after
+        // this one, they would put an older text back.
+        toolkit_internal::ApplyWaitingCaptions();
         toolkit_internal::ApplyLabelCaption(label, text);
         return;
     }

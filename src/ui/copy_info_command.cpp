@@ -1,6 +1,7 @@
 #include "ui/copy_info_command.h"
 
 #include "core/focus_data.h"
+#include "core/focus_presenter.h"
 #include "support/test_hooks.h"
 #include "toolkit/toolkit.h"
 #include "ui/join_lines.h"
@@ -10,6 +11,9 @@
 namespace {
 
 const char16_t* const kLineSeparator = u"\r\n";
+// How long the press waits for the presenter to log a record it has in hand:
+// far more than that takes, unless the machine stalls.
+constexpr int kPresenterHandOverBoundMs = 1000;
 const char16_t* const kConfirmationTitle = u"复制完成";
 const char16_t* const kConfirmationText = u"信息已保存到剪贴板，请粘贴发给相关技术人员。";
 // Said on the button the user pressed, in two lines.
@@ -25,6 +29,9 @@ int ShowMessage(const char16_t* text, UINT style, const char16_t* title, HWND ow
 void CopyInfoCommand() {
     ReleaseWorkerHandles();  // the workers go on running
 
+    // Changes the tracker saw that the presenter has not logged yet are
+    // logged now: the copy holds every change seen before the press.
+    PresentWaitingRecordsNow(kPresenterHandOverBoundMs);
     TestJoinBeginning(ProgramEnding);
     const Text text = JoinLines(*ActivityLog, kLineSeparator);
     switch (PutTextOnClipboard(text.c_str())) {

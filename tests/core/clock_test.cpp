@@ -59,6 +59,24 @@ TEST_F(ClockTest, EpochMillisReadsTheSystemFileTime) {
     EXPECT_EQ(EpochMillis(), 42);
 }
 
+// The precise clock where the system has it; without it (Windows 7) the one
+// that moves by clock ticks of about 15.6 ms, rather than no time at all.
+TEST_F(ClockTest, ThePreciseClockWhereItExistsElseTheTickClock) {
+    const struct {
+        const char* name;
+        bool preciseMissing;
+        std::int64_t expectedMs;
+    } cases[] = {{"precise clock", false, 1700000000123}, {"Windows 7: no precise clock", true, 1700000000109}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fake().preciseClockMissing = c.preciseMissing;
+        Fake().fileTime = kEpochFileTime + 1700000000123 * kUnitsPerMs;        // now
+        Fake().coarseFileTime = kEpochFileTime + 1700000000109 * kUnitsPerMs;  // the last tick
+        EXPECT_EQ(SystemFileTime(), c.preciseMissing ? Fake().coarseFileTime : Fake().fileTime);
+        EXPECT_EQ(EpochMillis(), c.expectedMs);
+    }
+}
+
 // --- The paced wait ---
 
 TEST_F(ClockTest, PacedWaitArmsOneRelativeTimerAndDispatchesUntilItFires) {

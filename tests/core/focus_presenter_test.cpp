@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -161,6 +164,82 @@ TEST_F(FocusPresenterTest, TopBitHandlesShowNegative) {
 
     EXPECT_EQ(LogLines(), (std::vector<std::string>{"1001|-2147483648|Class1|Title1|C:\\p1.exe",
                                                     "1001|-1|Class1|Title1|C:\\p1.exe"}));
+}
+
+TEST_F(FocusPresenterTest, APressTakesTheWaitingRecordsAtOnceAndThePresenterGoesOnAfter) {
+    for (int n = 1; n <= 2; ++n) PendingQueue->AppendCopy(NumberedRecord(n));
+    FocusPresenterTurn();
+    for (int n = 3; n <= 5; ++n) PendingQueue->AppendCopy(NumberedRecord(n));  // seen, not yet shown
+
+    EXPECT_TRUE(PresentWaitingRecordsNow(1000));
+
+    EXPECT_EQ(LogLines(), LinesOf(1, 5)) << "the press logs what waited, in order, after what was shown";
+    EXPECT_EQ(LastFourWrites(), CaptionsOf(5)) << "the labels end on the latest record";
+    EXPECT_EQ(PendingQueue->Count(), 0u);
+    PendingQueue->AppendCopy(NumberedRecord(6));
+    FocusPresenterTurn();
+    EXPECT_EQ(LogLines(), LinesOf(1, 6)) << "the presenter goes on after the press";
+}
+
+// The tracker queues, the presenter turns and the UI thread presses, all at
+// once, as in the program: every record is shown exactly once, in order, by
+// one or the other, and each press leaves logged every record queued before it.
+TEST(PressWhileThePresenterTurnsTest, NoRecordIsShownTwiceOrLeftOutAndEachPressLogsWhatCameBefore) {
+    constexpr int kRecords = 20000;
+    ResetFake();
+    CreateFocusData();
+    static std::mutex shownLock;
+    static std::vector<std::string> shownHandles;  // every handle caption, in the order shown
+    shownHandles.clear();
+    SetFocusLabels({2, 4, 6, 8, [](ControlId label, const char16_t* text) {
+                        if (label != 2) return;
+                        std::lock_guard<std::mutex> hold(shownLock);
+                        shownHandles.push_back(ToUtf8(text));
+                    }});
+
+    std::atomic<int> queued{0};
+    std::atomic<bool> done{false};
+    std::thread tracker([&] {
+        for (int n = 1; n <= kRecords; ++n) {
+            PendingQueue->AppendCopy(NumberedRecord(n));
+            queued = n;
+        }
+    });
+    std::thread presenter([&] {
+        while (!done) FocusPresenterTurn();
+    });
+
+    std::string fault;
+    int presses = 0;
+    for (bool last = false; !last && fault.empty(); ++presses) {
+        last = queued.load() == kRecords;
+        const int before = queued.load();
+        if (!PresentWaitingRecordsNow(5000)) {
+            fault = "the press was not handed the records";
+            break;
+        }
+        const LogSnapshot log = ActivityLog->Snapshot();
+        const int logged = log.Count() == 0 ? 0 : std::atoi(ToUtf8(log.LineAt(log.Count())).c_str()) - 1000;
+        if (logged < before) {
+            fault = "record " + std::to_string(before) + " was queued before the press, the log ends at " +
+                    std::to_string(logged);
+        }
+    }
+    tracker.join();
+    done = true;
+    presenter.join();
+
+    EXPECT_EQ(fault, "") << "after " << presses << " presses";
+    ASSERT_EQ(shownHandles.size(), static_cast<std::size_t>(kRecords)) << "records shown, in all";
+    for (int n = 1; n <= kRecords; ++n) {
+        if (shownHandles[static_cast<std::size_t>(n - 1)] != std::to_string(n)) {
+            ADD_FAILURE() << "the " << n << "th record shown is " << shownHandles[static_cast<std::size_t>(n - 1)];
+            break;
+        }
+    }
+    EXPECT_EQ(LogLines(), LinesOf(kRecords - 19, kRecords));
+    SetFocusLabels({0, 0, 0, 0, nullptr});
+    ReleaseFocusData();
 }
 
 }  // namespace

@@ -84,9 +84,11 @@ std::string ToUtf8(const char16_t* units, std::size_t count) {
 FakePlatform& Fake() { return g_fake; }
 void ResetFake() { g_fake = FakePlatform(); }
 
-bool RaiseFocusEvent() {
+bool RaiseFocusEvent() { return RaiseFocusEvent(platform::kEventSystemForeground, g_fake.foreground); }
+
+bool RaiseFocusEvent(std::uint32_t event, platform::WindowHandle window) {
     if (g_fake.focusEventCallback == nullptr) return false;
-    g_fake.focusEventCallback();
+    g_fake.focusEventCallback(event, window);
     return true;
 }
 
@@ -115,6 +117,16 @@ std::uint32_t GetWindowThreadProcessId(WindowHandle window, std::uint32_t* proce
     if (it == g_fake.windows.end() || !it->second.hasOwnerThread) return 0;
     *processId = it->second.processId;
     return 7;
+}
+
+WindowHandle FindWindowExW(WindowHandle parent, WindowHandle childAfter, const char16_t* className,
+                           const char16_t* windowName) {
+    if (parent == 0 || className != nullptr || windowName != nullptr) return 0;  // not faked
+    auto it = childAfter == 0 ? g_fake.windows.begin() : g_fake.windows.upper_bound(childAfter);
+    for (; it != g_fake.windows.end(); ++it) {
+        if (it->second.parent == parent) return it->first;
+    }
+    return 0;
 }
 
 std::uint32_t GetCurrentProcessId() { return g_fake.ownProcessId; }
@@ -152,7 +164,13 @@ bool CloseHandle(Handle handle) {
     return true;
 }
 
-std::int64_t GetSystemTimeAsFileTime() { return g_fake.fileTime; }
+std::int64_t GetSystemTimeAsFileTime() { return g_fake.coarseFileTime; }
+
+bool GetSystemTimePreciseAsFileTime(std::int64_t* fileTime) {
+    if (g_fake.preciseClockMissing) return false;
+    *fileTime = g_fake.fileTime;
+    return true;
+}
 
 Handle CreateWaitableTimerA(void*, bool, const char*) {
     if (g_fake.timerCreationFails) return nullptr;
@@ -179,7 +197,7 @@ bool SetEvent(Handle event) {
     return true;
 }
 
-bool HookFocusEvents(void (*onEvent)()) {
+bool HookFocusEvents(FocusEventHandler onEvent) {
     if (g_fake.hookFails) return false;
     ++g_fake.hooksSet;
     g_fake.focusEventCallback = onEvent;

@@ -52,6 +52,7 @@ struct FakeWindow {
     std::uint32_t processId = 100;
     bool hasOwnerThread = true;
     bool writesNothing = false;  // title and class probes leave the buffer untouched
+    platform::WindowHandle parent = 0;  // 0: a top-level window; its children come in the order of their handles
 };
 
 struct FakeProcess {
@@ -66,7 +67,12 @@ struct FakePlatform {
     platform::WindowHandle foreground = 0;
     std::map<platform::WindowHandle, FakeWindow> windows;
     std::map<std::uint32_t, FakeProcess> processes;
+    // The system clock: fileTime as the precise routine gives it, unless the
+    // system has none (Windows 7); the other gives coarseFileTime, the time
+    // of its last tick.
     std::int64_t fileTime = 0;
+    bool preciseClockMissing = false;
+    std::int64_t coarseFileTime = 0;
     std::uint32_t ownProcessId = 42;  // the program's own windows belong to it
 
     // Paced wait: results the message wait returns in turn (then 0 for ever).
@@ -78,7 +84,7 @@ struct FakePlatform {
 
     // Focus events: the hook's callback while it is set.
     bool hookFails = false;
-    void (*focusEventCallback)() = nullptr;
+    platform::FocusEventHandler focusEventCallback = nullptr;
     int hooksSet = 0;
     int unhooks = 0;
     int waitsEndedByWake = 0;
@@ -117,5 +123,9 @@ struct FakePlatform {
 FakePlatform& Fake();
 void ResetFake();
 
-// The system delivering a focus event to the hooking thread; false when no hook is set.
+// The system delivering a focus event to the hooking thread; false when no
+// hook is set. Without arguments, what a real change raises: the foreground
+// event naming the window that holds the foreground.
 bool RaiseFocusEvent();
+// Any event naming any window, as any program can raise one.
+bool RaiseFocusEvent(std::uint32_t event, platform::WindowHandle window);

@@ -81,7 +81,7 @@ ChildProcess::~ChildProcess() {
 }
 
 bool ChildProcess::Start(const std::string& commandLine, const std::string& extraEnvironment,
-                         SECURITY_ATTRIBUTES* processSecurity) {
+                         SECURITY_ATTRIBUTES* processSecurity, bool inheritHandles) {
     // The child's environment: ours, plus the extra pairs.
     std::vector<char> environment;
     if (!extraEnvironment.empty()) {
@@ -103,7 +103,7 @@ bool ChildProcess::Start(const std::string& commandLine, const std::string& extr
     std::wstring line = Wide(commandLine);
     line.push_back(L'\0');
     // The environment stays ANSI: its names and values are ASCII.
-    return CreateProcessW(nullptr, &line[0], processSecurity, nullptr, FALSE, 0,
+    return CreateProcessW(nullptr, &line[0], processSecurity, nullptr, inheritHandles ? TRUE : FALSE, 0,
                           environment.empty() ? nullptr : environment.data(), nullptr, &startup,
                           &info_) != FALSE;
 }
@@ -131,6 +131,22 @@ void ChildProcess::Kill() {
         TerminateProcess(info_.hProcess, 99);
         WaitForSingleObject(info_.hProcess, 5000);
     }
+}
+
+DesktopWithoutHookRights::DesktopWithoutHookRights() {
+    wchar_t name[256] = {};
+    DWORD length = 0;
+    if (!GetUserObjectInformationW(GetThreadDesktop(GetCurrentThreadId()), UOI_NAME, name, sizeof name, &length)) {
+        return;
+    }
+    const ACCESS_MASK everyRightButHooks = (STANDARD_RIGHTS_REQUIRED | DESKTOP_READOBJECTS | DESKTOP_CREATEWINDOW |
+                                            DESKTOP_CREATEMENU | DESKTOP_JOURNALRECORD | DESKTOP_JOURNALPLAYBACK |
+                                            DESKTOP_ENUMERATE | DESKTOP_WRITEOBJECTS | DESKTOP_SWITCHDESKTOP);
+    desktop_ = OpenDesktopW(name, 0, TRUE, everyRightButHooks);
+}
+
+DesktopWithoutHookRights::~DesktopWithoutHookRights() {
+    if (desktop_ != nullptr) CloseDesktop(desktop_);
 }
 
 HWND FindProcessWindow(DWORD processId, const char* className, const char* caption) {

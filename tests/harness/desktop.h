@@ -57,9 +57,10 @@ public:
 
     // commandLine as for CreateProcessA; extraEnvironment: "NAME=value" pairs
     // separated by '\n', added to the caller's own environment; processSecurity
-    // as CreateProcessA's first attributes (null: the default).
+    // as CreateProcessA's first attributes (null: the default); with
+    // inheritHandles the child inherits the caller's inheritable handles.
     bool Start(const std::string& commandLine, const std::string& extraEnvironment = "",
-               SECURITY_ATTRIBUTES* processSecurity = nullptr);
+               SECURITY_ATTRIBUTES* processSecurity = nullptr, bool inheritHandles = false);
     bool WaitForExit(DWORD timeoutMs);  // true once it has ended
     DWORD ExitCode() const;             // STILL_ACTIVE while it runs
     DWORD Id() const { return info_.dwProcessId; }
@@ -68,6 +69,23 @@ public:
 
 private:
     PROCESS_INFORMATION info_{};
+};
+
+// The caller's desktop, opened for a child process to inherit, with every
+// right but the one to set hooks on it (DESKTOP_HOOKCONTROL). A child started
+// with inherited handles while it is open takes it as its own desktop: there
+// the system refuses SetWinEventHook (access denied), as it would on Windows
+// for a program given such a desktop, and all else works as usual.
+class DesktopWithoutHookRights {
+public:
+    DesktopWithoutHookRights();
+    ~DesktopWithoutHookRights();
+    DesktopWithoutHookRights(const DesktopWithoutHookRights&) = delete;
+    DesktopWithoutHookRights& operator=(const DesktopWithoutHookRights&) = delete;
+    bool Opened() const { return desktop_ != nullptr; }
+
+private:
+    HDESK desktop_ = nullptr;
 };
 
 // The first visible top-level window of the process with that class and caption (null: any).

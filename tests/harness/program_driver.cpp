@@ -1,6 +1,8 @@
 #include "program_driver.h"
 #include "wine_test_support.h"
 
+#include <tlhelp32.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -29,11 +31,13 @@ ProgramUnderTest::~ProgramUnderTest() {
     DeleteFileA(tracePath_.c_str());
 }
 
-bool ProgramUnderTest::Start(const std::string& extraEnvironment, const std::string& arguments) {
+bool ProgramUnderTest::Start(const std::string& extraEnvironment, Hooks hooks, const std::string& arguments) {
     std::string environment = "QORINSPY_TEST_TRACE=" + tracePath_;
     if (!extraEnvironment.empty()) environment += "\n" + extraEnvironment;
     const std::string commandLine = "\"" + ExeDirectory() + exe_ + "\"" + (arguments.empty() ? "" : " " + arguments);
-    return process_.Start(commandLine, environment);
+    if (hooks == Hooks::Allowed) return process_.Start(commandLine, environment);
+    const DesktopWithoutHookRights desktop;  // the child keeps its own handle to it
+    return desktop.Opened() && process_.Start(commandLine, environment, nullptr, true);
 }
 
 ULONGLONG ProgramUnderTest::MsToExitSince(ULONGLONG since, DWORD timeoutMs) {
@@ -88,6 +92,33 @@ bool ProgramUnderTest::WaitForLabelsShowing(HWND window, const std::string& expe
                    Label(标签_名称) == expectedTitle && lstrcmpiA(Label(标签_路径).c_str(), path.c_str()) == 0;
         },
         timeoutMs);
+}
+
+std::vector<ProgramUnderTest::Thread> ProgramUnderTest::Threads() const {
+    // Windows 10 1607 and later: looked up, the headers target Windows 7.
+    using DescriptionReader = HRESULT WINAPI(HANDLE, PWSTR*);
+    static auto* const readDescription = reinterpret_cast<DescriptionReader*>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetThreadDescription")));
+    std::vector<Thread> threads;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return threads;
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID != Id()) continue;
+        HANDLE thread = OpenThread(THREAD_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ThreadID);
+        if (thread == nullptr) continue;
+        Thread found{entry.th32ThreadID, std::string(), GetThreadPriority(thread)};
+        PWSTR description = nullptr;
+        if (readDescription != nullptr && SUCCEEDED(readDescription(thread, &description)) && description != nullptr) {
+            found.name = Utf8(description);
+            LocalFree(description);
+        }
+        CloseHandle(thread);
+        threads.push_back(found);
+    }
+    CloseHandle(snapshot);
+    return threads;
 }
 
 std::vector<std::string> ProgramUnderTest::Trace() const {

@@ -23,9 +23,13 @@ public:
     explicit ProgramUnderTest(const char* exe = ProgramExeUnderTest());  // beside the driver's own exe
     ~ProgramUnderTest();
 
-    // Starts the program; extraEnvironment as for ChildProcess::Start, and
-    // arguments after the exe's name on its command line.
-    bool Start(const std::string& extraEnvironment = "", const std::string& arguments = "");
+    // Starts the program; extraEnvironment as for ChildProcess::Start. With
+    // hooks refused, on a desktop where the system refuses it every hook
+    // (DesktopWithoutHookRights); arguments after the exe's name on its
+    // command line.
+    enum class Hooks { Allowed, Refused };
+    bool Start(const std::string& extraEnvironment = "", Hooks hooks = Hooks::Allowed,
+               const std::string& arguments = "");
     bool WaitForWindow(DWORD timeoutMs = 20000);  // its main window is visible
     bool WaitForExit(DWORD timeoutMs = 20000) { return process_.WaitForExit(timeoutMs); }
     // Waits for the end; the milliseconds from since (NowMs()) until the
@@ -54,6 +58,16 @@ public:
 
     // True for the test build, which has the hooks and writes the trace.
     bool HasTestHooks() const;
+    // The program's threads as another process sees them: each one's name
+    // (its description, where the system keeps one; else empty) and its
+    // priority relative to the process's class (GetThreadPriority).
+    struct Thread {
+        DWORD id;
+        std::string name;
+        int priority;
+    };
+    std::vector<Thread> Threads() const;
+
     // Lines the program's test hooks wrote ("exit-routine", "released", ...).
     std::vector<std::string> Trace() const;
     int TraceCount(const std::string& event) const;

@@ -57,6 +57,11 @@ bool TestWindow::Activate() {
     return WaitUntil([this] { return GetForegroundWindow() == window_; }, 5000);
 }
 
+bool TestWindow::ShowWithoutActivating() {
+    ShowWindow(window_, SW_SHOWNA);
+    return IsWindowVisible(window_) != FALSE;
+}
+
 namespace {
 
 // A mouse event at a point of the primary screen, in SendInput's 0..65535 scale.

@@ -20,6 +20,9 @@ public:
 
     HWND Handle() const { return window_; }
     bool Activate();  // brings it to the foreground and waits until it is there
+    // Shows it where it is, without taking the foreground: a real window on
+    // the screen, as a thief's is before it steals the foreground.
+    bool ShowWithoutActivating();
 
 private:
     HWND window_ = nullptr;

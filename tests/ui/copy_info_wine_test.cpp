@@ -244,3 +244,39 @@ TEST_F(CopyInfoTest, AClickPostedWhileItsBoxIsUpDoesNothing) {
     EXPECT_FALSE(WaitUntil([&] { return boxCount() > 1; }, 1500)) << "the command ran inside itself";
     DismissAndExpectTheEnd(box);
 }
+
+// The tracker has seen a change and the presenter has not shown it yet (the
+// test build holds the presenter back after its first record): the press
+// copies it all the same, after the lines shown, once each.
+TEST(CopyInfoPress, AChangeSeenJustBeforeThePressIsInTheCopy) {
+    if (ProductUnderTest()) GTEST_SKIP() << "needs the test build's hooks";
+    TestWindow home("按下之前");
+    ASSERT_TRUE(home.Activate());
+    ProgramUnderTest program;
+    ASSERT_TRUE(program.Start("QORINSPY_TEST_HOLD_PRESENTER=1"));
+    ASSERT_TRUE(program.WaitForWindow());
+    ASSERT_TRUE(program.WaitForLabelsShowing(home.Handle(), "按下之前"));
+
+    TestWindow thief("按下前一刻");
+    ASSERT_TRUE(thief.ShowWithoutActivating());
+    ASSERT_TRUE(thief.Activate());
+    ASSERT_TRUE(WaitUntil([&] { return program.TraceCount("records-held-back=1") == 1; }, 10000))
+        << "the tracker did not queue the change";
+    EXPECT_EQ(program.Label(标签_句柄), HandleText(home.Handle())) << "the presenter was not held back";
+
+    HWND box = PressAndWaitForBox(program, kConfirmationCaption);
+    ASSERT_NE(box, nullptr);
+    std::string text;
+    EXPECT_TRUE(ReadClipboardText(text));
+    const ULONGLONG dismissed = NowMs();
+    DismissBox(box);
+    ExpectCleanEndSince(program, dismissed, "the dismissal");
+
+    std::vector<ClipboardLine> lines;
+    ASSERT_TRUE(ParseClipboardText(text, lines)) << text;
+    ASSERT_EQ(lines.size(), 2u) << "the window shown, then the change seen before the press: " << text;
+    EXPECT_EQ(lines[0].handle, HandleText(home.Handle()));
+    EXPECT_EQ(lines[1].handle, HandleText(thief.Handle()));
+    EXPECT_EQ(lines[1].title, "按下前一刻");
+    EXPECT_EQ(lines[1].className, kTestWindowClass);
+}

@@ -1,16 +1,21 @@
-// Brief steals, end to end: windows of this process take the foreground for a
-// few milliseconds and hand it back, while the program runs in its own
-// process. Every hold must leave a line; events that name a window which does
-// not hold the foreground must leave none; storms must not make the program
-// fall behind or grow.
+// Brief steals, end to end: visible windows of this process take the
+// foreground for a few milliseconds and hand it back, while the program runs
+// in its own process. Every hold must leave a line, several within one turn
+// too; events that name a window which does not hold the foreground must
+// leave none; storms must trip the flood guard without blinding the program,
+// making it fall behind or grow. Where the system refuses the hook, the
+// program polls alone at its turn's pace.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/worker_loop.h"
 #include "process_counters.h"
 #include "program_driver.h"
 #include "wine_test_support.h"
@@ -19,6 +24,22 @@
 namespace {
 
 constexpr double kBriefHoldMs = 5.0;
+
+// Milliseconds since 1970 from the system's precise clock (Windows 8 and
+// later; Wine has it), else from the one that moves by clock ticks.
+long long PreciseEpochMs() {
+    using PreciseClock = VOID WINAPI(LPFILETIME);
+    static auto* precise = reinterpret_cast<PreciseClock*>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetSystemTimePreciseAsFileTime")));
+    FILETIME now{};
+    if (precise != nullptr) {
+        precise(&now);
+    } else {
+        GetSystemTimeAsFileTime(&now);
+    }
+    const long long units = static_cast<long long>((static_cast<ULONGLONG>(now.dwHighDateTime) << 32) | now.dwLowDateTime);
+    return (units - 116444736000000000LL) / 10000;
+}
 
 // Raises foreground and focus events that name a window which never holds
 // the foreground, from a thread of its own, as fast as it can, until stopped;
@@ -61,10 +82,33 @@ class FocusEventsTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(home.Activate());
-        ASSERT_TRUE(program.Start(environment));
+        ASSERT_TRUE(program.Start(environment, hooks));
         ASSERT_TRUE(program.WaitForWindow());
         ASSERT_TRUE(program.WaitForLabelsShowing(home.Handle(), "home")) << "the program did not see the start";
         LearnOfNewHooks();  // the program's tracker sets its hook before its first look
+    }
+
+    // Gives the foreground to thieves[first .. first + count) in turn for
+    // kBriefHoldMs and back to home for as long, back to back, each change
+    // with both the events Windows raises for it (Wine raises only the focus
+    // event itself); then waits until the program shows home again.
+    void StealBackToBack(const std::vector<std::unique_ptr<TestWindow>>& thieves, std::size_t first,
+                         std::size_t count) {
+        LearnOfNewHooks();
+        const auto takeForeground = [](HWND window) {
+            const bool taken = SetForegroundWindow(window) != FALSE;
+            NotifyWinEvent(EVENT_SYSTEM_FOREGROUND, window, OBJID_WINDOW, CHILDID_SELF);
+            return taken;
+        };
+        for (std::size_t i = first; i < first + count; ++i) {
+            ASSERT_TRUE(takeForeground(thieves[i]->Handle()));
+            HoldFor(kBriefHoldMs);
+            ASSERT_TRUE(takeForeground(home.Handle()));
+            HoldFor(kBriefHoldMs);
+        }
+        const std::string shownHome = HandleText(home.Handle());
+        ASSERT_TRUE(WaitUntil([&] { return program.Label(标签_句柄) == shownHome; }, 10000))
+            << "the program did not come back to home";
     }
 
     // Gives the foreground to each thief in turn for kBriefHoldMs and takes it
@@ -121,20 +165,26 @@ protected:
         }
     }
 
+    // Real windows on the screen, not yet in the foreground, as a thief's are.
     static std::vector<std::unique_ptr<TestWindow>> Thieves(int count) {
         std::vector<std::unique_ptr<TestWindow>> thieves;
-        for (int i = 1; i <= count; ++i) thieves.push_back(std::make_unique<TestWindow>("thief " + std::to_string(i)));
+        for (int i = 1; i <= count; ++i) {
+            thieves.push_back(std::make_unique<TestWindow>("thief " + std::to_string(i)));
+            EXPECT_TRUE(thieves.back()->ShowWithoutActivating());
+        }
         return thieves;
     }
 
     std::string environment;
+    ProgramUnderTest::Hooks hooks = ProgramUnderTest::Hooks::Allowed;
     TestWindow home{"home"};
     ProgramUnderTest program;
 };
 
-class FocusEventsWithoutHookTest : public FocusEventsTest {
+// The program on a desktop where the system refuses every hook.
+class FocusEventsRefusedTest : public FocusEventsTest {
 protected:
-    FocusEventsWithoutHookTest() { environment = "QORINSPY_TEST_NO_FOCUS_HOOK=1"; }
+    FocusEventsRefusedTest() { hooks = ProgramUnderTest::Hooks::Refused; }
 };
 
 }  // namespace
@@ -145,8 +195,20 @@ TEST_F(FocusEventsTest, EveryHoldOfFiveMillisecondsLeavesALineInOrder) {
     ExpectHoldsInOrder(CopyAndEnd(), thieves);
 }
 
+// Three rounds of three holds back to back, each round well within one 50 ms
+// turn: the events of every change must reach the program, not only the
+// first few of a turn, and real changes at a thief's pace are never taken
+// for a flood (which would drop the hook at every change).
+TEST_F(FocusEventsTest, SeveralBriefHoldsWithinOneTurnEachLeaveALine) {
+    const auto thieves = Thieves(9);  // 19 lines: the history holds them all
+    for (std::size_t first = 0; first < thieves.size(); first += 3) StealBackToBack(thieves, first, 3);
+    EXPECT_EQ(program.TraceCount("focus-events-flooded"), 0) << "real changes were taken for a flood";
+    ExpectHoldsInOrder(CopyAndEnd(), thieves);
+}
+
 TEST_F(FocusEventsTest, EventsNamingAnotherWindowLeaveNoLineAndDoNotBlindIt) {
     TestWindow decoy("decoy");
+    ASSERT_TRUE(decoy.ShowWithoutActivating());  // on the screen, never in the foreground
     const std::string decoyHandle = HandleText(decoy.Handle());
     const auto thieves = Thieves(5);
     {
@@ -155,8 +217,11 @@ TEST_F(FocusEventsTest, EventsNamingAnotherWindowLeaveNoLineAndDoNotBlindIt) {
             << "the decoy reached the labels";
         EXPECT_GE(storm.Stop(), 2000) << "the storm raised too few events to mean anything";
     }
+    EXPECT_GE(program.TraceCount("focus-events-flooded"), 1) << "the storm never tripped the flood guard";
     // Brief steals right after the storm are all seen: it left the hook working.
     StealBriefly(thieves);
+    EXPECT_EQ(program.TraceCount("focus-events-hooked-again"), program.TraceCount("focus-events-flooded"))
+        << "after each flood the hook is set again at the next turn";
 
     const std::vector<ClipboardLine> lines = CopyAndEnd();
     for (const ClipboardLine& line : lines) EXPECT_NE(line.handle, decoyHandle) << "a line for the decoy";
@@ -165,6 +230,7 @@ TEST_F(FocusEventsTest, EventsNamingAnotherWindowLeaveNoLineAndDoNotBlindIt) {
 
 TEST_F(FocusEventsTest, StormsLeaveItFollowingWithoutGrowthAndCopyingTheLastChanges) {
     TestWindow decoy("decoy");
+    ASSERT_TRUE(decoy.ShowWithoutActivating());
     std::vector<std::unique_ptr<TestWindow>> flipping = Thieves(3);
     HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, program.Id());
     ASSERT_NE(process, nullptr);
@@ -231,8 +297,79 @@ TEST_F(FocusEventsTest, StormsLeaveItFollowingWithoutGrowthAndCopyingTheLastChan
     }
 }
 
-TEST_F(FocusEventsWithoutHookTest, ThePollAloneStillFollowsAndNothingIsShown) {
-    EXPECT_EQ(program.TraceCount("focus-events-off"), 1) << "the test build could not turn the hook off";
+// Two changes 2.5 ms apart, three times: each line is stamped to the
+// millisecond, in the order the changes came and within the moments this
+// test saw them made.
+TEST_F(FocusEventsTest, ChangesAFewMillisecondsApartAreStampedToTheMillisecond) {
+    const auto thieves = Thieves(2);
+    struct Round {
+        long long before, after;
+    };
+    std::vector<Round> rounds;
+    for (int round = 0; round < 3; ++round) {
+        LearnOfNewHooks();
+        const long long before = PreciseEpochMs();
+        ASSERT_TRUE(SetForegroundWindow(thieves[0]->Handle()));
+        HoldFor(2.5);
+        ASSERT_TRUE(SetForegroundWindow(thieves[1]->Handle()));
+        HoldFor(2.5);
+        ASSERT_TRUE(SetForegroundWindow(home.Handle()));
+        rounds.push_back({before, PreciseEpochMs() + 1});
+        const std::string shownHome = HandleText(home.Handle());
+        ASSERT_TRUE(WaitUntil([&] { return program.Label(标签_句柄) == shownHome; }, 10000));
+    }
+
+    const std::vector<ClipboardLine> lines = CopyAndEnd();
+    ASSERT_EQ(lines.size(), 1 + 3 * rounds.size()) << "home, then each round's two thieves and home";
+    for (std::size_t i = 0; i < rounds.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "round " << i + 1);
+        const ClipboardLine& first = lines[1 + 3 * i];
+        const ClipboardLine& second = lines[2 + 3 * i];
+        ASSERT_EQ(first.handle, HandleText(thieves[0]->Handle()));
+        ASSERT_EQ(second.handle, HandleText(thieves[1]->Handle()));
+        EXPECT_LT(first.time, second.time) << "two changes 2.5 ms apart read as one moment";
+        EXPECT_GE(first.time, rounds[i].before);
+        EXPECT_LE(second.time, rounds[i].after);
+    }
+}
+
+TEST_F(FocusEventsRefusedTest, ThePollAloneStillFollowsAndNothingIsShown) {
+    EXPECT_EQ(program.TraceCount("focus-events-off"), 1) << "the system did not refuse the hook";
     EXPECT_EQ(FindProcessWindow(program.Id(), "#32770", nullptr), nullptr) << "a box was shown";
     ExpectFollowsCopiesAndEnds(program, "polled window");
+}
+
+// With the hook refused, the poll alone looks once a turn: while windows take
+// the foreground every few milliseconds, the lines come one a turn, the
+// program's own kWorkerPaceMs apart (the median of 18 spacings, so that a
+// stalled turn or a turn that found the same window again does not count).
+TEST_F(FocusEventsRefusedTest, ThePollAloneLooksOnceATurn) {
+    ASSERT_EQ(program.TraceCount("focus-events-off"), 1) << "the system did not refuse the hook";
+    const auto windows = Thieves(6);
+    std::mt19937 random(25);
+    std::uniform_int_distribution<std::size_t> pick(0, windows.size() - 1);
+    // 50 turns: the last 20 lines all come from here, even at half the pace.
+    const ULONGLONG end = NowMs() + 50 * kWorkerPaceMs;
+    for (std::size_t current = 0; NowMs() < end;) {
+        std::size_t next = pick(random);
+        if (next == current) next = (next + 1) % windows.size();
+        current = next;
+        SetForegroundWindow(windows[current]->Handle());
+        PumpMessages();
+        HoldFor(kWorkerPaceMs / 6.0);
+    }
+    ASSERT_TRUE(home.Activate());
+    ASSERT_TRUE(program.WaitForLabelsShowing(home.Handle(), "home"));
+
+    const std::vector<ClipboardLine> lines = CopyAndEnd();
+    ASSERT_EQ(lines.size(), 20u);
+    std::vector<long long> spacings;
+    // The last line is home, activated after the flips: not a turn's spacing.
+    for (std::size_t i = 1; i + 1 < lines.size(); ++i) spacings.push_back(lines[i].time - lines[i - 1].time);
+    std::sort(spacings.begin(), spacings.end());
+    const long long median = spacings[spacings.size() / 2];
+    std::string all;
+    for (const long long spacing : spacings) all += std::to_string(spacing) + " ";
+    EXPECT_GE(median, kWorkerPaceMs * 4 / 5) << "ms between lines, sorted: " << all;
+    EXPECT_LE(median, kWorkerPaceMs * 6 / 5) << "ms between lines, sorted: " << all;
 }

@@ -3,6 +3,7 @@
 // takes the activation, and each way of closing it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -337,6 +338,132 @@ TEST_F(ProgramTest, AWindowWhoseProcessCannotBeOpenedShowsAnEmptyPath) {
     EXPECT_EQ(program.Label(标签_路径), "");
 }
 
+namespace {
+
+// A Store app's shape, as on Windows 10 and 11: the frame, of class
+// ApplicationFrameWindow, belongs to one program (ApplicationFrameHost.exe
+// there, this test here), and the app's own window is a direct child of the
+// frame in a process of another program: a copy of this exe under another
+// name, so that its path differs.
+const char* const kFrameClass = "ApplicationFrameWindow";
+const char* const kAppWindowClass = "Windows.UI.Core.CoreWindow";
+const char* const kFrameVariable = "QORINSPY_TEST_STORE_APP_FRAME";
+
+LRESULT CALLBACK PlainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+ATOM RegisterPlainClass(const char* name) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = PlainWindowProc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    const std::wstring className = Wide(name);
+    windowClass.lpszClassName = className.c_str();
+    return RegisterClassExW(&windowClass);
+}
+
+// The app: its window inside the frame named by the environment, until killed.
+int StoreAppChild() {
+    char frameText[32] = {};
+    GetEnvironmentVariableA(kFrameVariable, frameText, sizeof frameText);
+    HWND frame = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(std::strtoull(frameText, nullptr, 10)));
+    RegisterPlainClass(kAppWindowClass);
+    HWND app = CreateWindowExW(0, Wide(kAppWindowClass).c_str(), L"计算器", WS_CHILD | WS_VISIBLE, 0, 0, 200, 150,
+                               frame, nullptr, GetModuleHandleA(nullptr), nullptr);
+    if (app == nullptr) return 2;
+    WaitUntil([] { return false; }, 60000);  // until the test kills it
+    return 0;
+}
+ChildRegistration g_storeAppChild("store-app", StoreAppChild);
+
+}  // namespace
+
+TEST_F(ProgramTest, AStoreAppsFrameIsNamedByTheAppsOwnProgram) {
+    char temporary[MAX_PATH];
+    ASSERT_NE(GetTempPathA(MAX_PATH, temporary), 0u);
+    const std::string appExe = std::string(temporary) + "qorinspy_store_app.exe";
+    ASSERT_TRUE(CopyFileW(Wide(OwnExePath()).c_str(), Wide(appExe).c_str(), FALSE)) << "the app's program: " << appExe;
+    ASSERT_NE(RegisterPlainClass(kFrameClass), 0);
+    const std::string title = "计算器";
+    HWND frame = CreateWindowExW(0, Wide(kFrameClass).c_str(), Wide(title).c_str(), WS_OVERLAPPEDWINDOW, 60, 60, 300,
+                                 200, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(frame, nullptr);
+    {
+        ChildProcess app;
+        ASSERT_TRUE(app.Start("\"" + appExe + "\" --child=store-app",
+                              std::string(kFrameVariable) + "=" + std::to_string(reinterpret_cast<std::uintptr_t>(frame))));
+        HWND child = nullptr;
+        ASSERT_TRUE(WaitUntil([&] { return (child = FindWindowExW(frame, nullptr, nullptr, nullptr)) != nullptr; }, 10000))
+            << "the app's window did not come inside the frame";
+        DWORD childProcess = 0;
+        GetWindowThreadProcessId(child, &childProcess);
+        ASSERT_EQ(childProcess, app.Id()) << "the frame's child belongs to the app's process";
+
+        ShowWindow(frame, SW_SHOW);
+        SetForegroundWindow(frame);
+        ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == frame; }, 5000));
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                return program.Label(标签_句柄) == HandleText(frame) && program.Label(标签_类名) == kFrameClass &&
+                       program.Label(标签_名称) == title &&
+                       lstrcmpiA(program.Label(标签_路径).c_str(), appExe.c_str()) == 0;
+            },
+            10000))
+            << "labels: " << program.Label(标签_句柄) << " | " << program.Label(标签_类名) << " | "
+            << program.Label(标签_名称) << " | " << program.Label(标签_路径) << "; the app is " << appExe;
+
+        HWND box = PressAndWaitForBox(program, "复制完成");
+        ASSERT_NE(box, nullptr);
+        std::string text;
+        EXPECT_TRUE(ReadClipboardText(text));
+        DismissBox(box);
+        ASSERT_TRUE(program.WaitForExit());
+        std::vector<ClipboardLine> lines;
+        ASSERT_TRUE(ParseClipboardText(text, lines)) << text;
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back().handle, HandleText(frame));
+        EXPECT_EQ(lines.back().className, kFrameClass);
+        EXPECT_EQ(lines.back().title, title);
+        EXPECT_EQ(lstrcmpiA(lines.back().path.c_str(), appExe.c_str()), 0) << lines.back().path;
+    }  // the app ends here
+    DestroyWindow(frame);
+    EXPECT_TRUE(DeleteFileW(Wide(appExe).c_str()));
+}
+
+// The tracker alone runs above normal priority, above every thread of a
+// normal or above-normal program (a busy machine must not keep it from its
+// look while a window holds the foreground for a few milliseconds); the UI
+// thread and the presenter stay normal. Wine keeps the priorities a program
+// sets and tells them, though it gives them no effect on its Linux threads.
+TEST_F(ProgramTest, TheTrackerAloneRunsAboveTheNormalAndAboveNormalPriorities) {
+    const DWORD uiThread = program.UiThreadId();
+    int trackers = 0, presenters = 0, uiThreads = 0;
+    for (const ProgramUnderTest::Thread& thread : program.Threads()) {
+        SCOPED_TRACE(testing::Message() << "thread " << thread.id << " \"" << thread.name << "\"");
+        if (thread.name == "focus tracker") {
+            ++trackers;
+            EXPECT_EQ(thread.priority, THREAD_PRIORITY_TIME_CRITICAL);
+        } else if (thread.name == "focus presenter") {
+            ++presenters;
+            EXPECT_EQ(thread.priority, THREAD_PRIORITY_NORMAL);
+        } else if (thread.id == uiThread) {
+            ++uiThreads;
+            EXPECT_EQ(thread.priority, THREAD_PRIORITY_NORMAL);
+        }
+    }
+    EXPECT_EQ(trackers, 1) << "the tracker's thread, by its name";
+    EXPECT_EQ(presenters, 1) << "the presenter's thread, by its name";
+    EXPECT_EQ(uiThreads, 1);
+    DWORD priorityClass = 0;
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, program.Id());
+    ASSERT_NE(process, nullptr);
+    priorityClass = GetPriorityClass(process);
+    CloseHandle(process);
+    EXPECT_EQ(priorityClass, static_cast<DWORD>(NORMAL_PRIORITY_CLASS)) << "the program itself stays normal";
+}
+
 TEST(ProgramStartUp, WithoutThePresenterThreadTheWindowOpensAndTheTrackerRuns) {
     if (ProductUnderTest()) GTEST_SKIP() << "needs the test build's hooks";
     ASSERT_TRUE(ClearForeground());
@@ -455,7 +582,7 @@ TEST(ProgramStartUp, TheProductReadsNoCommandLineWritesNoFilesKeepsNoSettings) {
     ASSERT_TRUE(ClearForeground());
     ProgramUnderTest program("QorinSPY.exe");
     const Traces before = TracesNow();
-    ASSERT_TRUE(program.Start("", "/copy --help -settings=C:\\qorinspy.ini C:\\qorinspy.log"));
+    ASSERT_TRUE(program.Start("", ProgramUnderTest::Hooks::Allowed, "/copy --help -settings=C:\\qorinspy.ini C:\\qorinspy.log"));
     ASSERT_TRUE(program.WaitForWindow()) << "arguments kept the window from showing";
     EXPECT_FALSE(WaitUntil([&] { return FindProcessWindow(program.Id(), "#32770", nullptr) != nullptr; }, 500))
         << "a box answered the arguments";
