@@ -43,15 +43,8 @@
 
 namespace {
 
-const double kHoldLengthsMs[] = {2, 5, 10, 20, 50};
-constexpr int kHoldsPerRun = 9;
-constexpr int kMinGapMs = 100;
-constexpr int kMaxGapMs = 150;
 constexpr double kTurnMs = 50.0;
-const char* const kFlipClass = "QorinSPY.BenchFlip";
 constexpr int kLoadProcessesPerCore = 2;
-
-bool StayedBrief(double lengthMs, double heldMs) { return heldMs <= std::max(2 * lengthMs, lengthMs + 5); }
 
 struct Tally {
     int holds = 0, captured = 0, wrongRecord = 0;
@@ -90,65 +83,6 @@ private:
     std::vector<std::unique_ptr<ChildProcess>> spinners_;  // killed as they go
 };
 
-// The witness: an out-of-context hook on a thread of its own, which notes
-// the foreground and the time at each foreground or focus event.
-class Witness {
-public:
-    struct Sight {
-        HWND foreground;
-        double epochMs;
-    };
-
-    Witness() : thread_(CreateThread(nullptr, 0, Run, this, 0, &threadId_)) {
-        if (!WaitUntil([this] { return ready_.load() != 0; }, 5000, 1)) Note("the witness did not set its hook");
-    }
-    ~Witness() {
-        PostThreadMessageA(threadId_, WM_QUIT, 0, 0);
-        WaitForSingleObject(thread_.get(), 5000);
-    }
-    Witness(const Witness&) = delete;
-    Witness& operator=(const Witness&) = delete;
-
-    bool Hooked() const { return ready_.load() > 0; }
-    std::vector<Sight> Take() {
-        std::lock_guard<std::mutex> hold(lock_);
-        std::vector<Sight> taken;
-        taken.swap(sights_);
-        return taken;
-    }
-
-private:
-    static void CALLBACK OnEvent(HWINEVENTHOOK, DWORD, HWND, LONG, LONG, DWORD, DWORD) {
-        const HWND foreground = GetForegroundWindow();
-        const double now = EpochMs();
-        std::lock_guard<std::mutex> hold(current_->lock_);
-        current_->sights_.push_back({foreground, now});
-    }
-    static DWORD WINAPI Run(void* parameter) {
-        auto* self = static_cast<Witness*>(parameter);
-        current_ = self;
-        const HWINEVENTHOOK hooks[] = {
-            SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr, OnEvent, 0, 0,
-                            WINEVENT_OUTOFCONTEXT),
-            SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_FOCUS, nullptr, OnEvent, 0, 0, WINEVENT_OUTOFCONTEXT)};
-        self->ready_.store(hooks[0] != nullptr || hooks[1] != nullptr ? 1 : -1);
-        MSG message;
-        while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);
-        for (HWINEVENTHOOK hook : hooks) {
-            if (hook != nullptr) UnhookWinEvent(hook);
-        }
-        return 0;
-    }
-
-    static Witness* current_;
-    DWORD threadId_ = 0;
-    ScopedHandle thread_;
-    std::atomic<int> ready_{0};
-    std::mutex lock_;
-    std::vector<Sight> sights_;
-};
-Witness* Witness::current_ = nullptr;
-
 struct Subject {
     Subject(const char* subjectName, const char* subjectExe, bool onBusyMachine)
         : name(subjectName), exe(subjectExe), loaded(onBusyMachine) {}
@@ -165,13 +99,6 @@ struct Subject {
     // What the witness saw of this subject's holds (the program's subjects only).
     std::map<double, Tally> witnessed;
     std::vector<double> witnessDetectionMs;
-};
-
-struct Hold {
-    double lengthMs = 0;
-    HWND thief = nullptr;
-    double startEpochMs = 0;
-    double heldMs = 0;  // measured: the longest the thief can have held the foreground
 };
 
 // Wine 8 keeps the priority a program gives each thread, and tells it, but
@@ -198,105 +125,37 @@ void MarkThreadNiceness(const ProgramUnderTest& program, const char* exe) {
 // One program run: up to kHoldsPerRun holds, tallied into the subject.
 bool CaptureRun(Subject& subject, const std::vector<double>& lengths, std::mt19937& random,
                 std::vector<double>& callMs, Witness& witness) {
-    FlipWindows windows(kHoldsPerRun + 2);  // 0 home, 1..9 thieves, the last closes the run
-    const HWND home = windows.At(0);
-    const HWND closing = windows.At(windows.Count() - 1);
-    if (!windows.Activate(0)) Note("home did not take the foreground");
-    ProgramUnderTest program(subject.exe);
-    if (!program.Start() || !program.WaitForWindow() || !program.WaitForHandleLabel(home)) {
-        Note(std::string(subject.exe) + " did not show home");
-        return false;
-    }
-    MarkThreadNiceness(program, subject.exe);
-    LearnOfNewHooks();
-    std::uniform_int_distribution<int> gap(kMinGapMs, kMaxGapMs);
-    PumpUntil(MonotonicMs() + gap(random));
-    std::vector<Hold> holds;
-    for (std::size_t i = 0; i < lengths.size(); ++i) {
-        Hold hold;
-        hold.lengthMs = lengths[i];
-        hold.thief = windows.At(static_cast<int>(i) + 1);
-        const double start = MonotonicMs();
-        hold.startEpochMs = EpochMs();
-        SetForegroundWindow(hold.thief);
-        callMs.push_back(EpochMs() - hold.startEpochMs);
-        HoldFor(hold.lengthMs);
-        SetForegroundWindow(home);
-        hold.heldMs = MonotonicMs() - start;
-        holds.push_back(hold);
-        PumpUntil(MonotonicMs() + gap(random));
-    }
-    SetForegroundWindow(closing);
-    if (!program.WaitForHandleLabel(closing)) {
-        Note(std::string(subject.exe) + " did not show the closing window");
-        return false;
-    }
-    std::vector<ClipboardLine> lines;
-    if (!CopyAndEnd(program, lines)) return false;
-    const std::vector<Witness::Sight> sights = witness.Take();
-
-    const std::string driverPath = OwnExePath();
-    for (const Hold& hold : holds) {
-        // What the witness saw of this hold: the first event at which the
-        // thief held the foreground, before the next hold could begin.
-        double witnessed = -1;
-        for (const Witness::Sight& sight : sights) {
-            if (sight.foreground == hold.thief && sight.epochMs >= hold.startEpochMs &&
-                sight.epochMs < hold.startEpochMs + hold.lengthMs + kMinGapMs) {
-                witnessed = sight.epochMs - hold.startEpochMs;
-                break;
-            }
-        }
-        const bool hooked = subject.exe == std::string(kProgramExe);
+    HoldsRun run;
+    const bool made = RunHolds(subject.exe, lengths, random, witness,
+                               [&subject](const ProgramUnderTest& program) { MarkThreadNiceness(program, subject.exe); },
+                               run);
+    if (!made) return false;
+    callMs.insert(callMs.end(), run.callMs.begin(), run.callMs.end());
+    const bool hooked = subject.exe == std::string(kProgramExe);
+    for (const HoldSeen& hold : run.holds) {
+        const bool witnessed = hold.witnessedAfterMs >= 0;
         if (hooked) {
-            subject.witnessed[hold.lengthMs].Count(hold.lengthMs, hold.heldMs, witnessed >= 0);
-            if (witnessed >= 0) subject.witnessDetectionMs.push_back(witnessed);
+            subject.witnessed[hold.lengthMs].Count(hold.lengthMs, hold.heldMs, witnessed);
+            if (witnessed) subject.witnessDetectionMs.push_back(hold.witnessedAfterMs);
         }
-
         Tally& tally = subject.byLength[hold.lengthMs];
-        const std::string handle = HandleText(hold.thief);
-        bool captured = false;
-        for (const ClipboardLine& line : lines) {
-            if (line.handle != handle) continue;
-            if (line.className == kFlipClass && line.title == WindowText(hold.thief) &&
-                lstrcmpiA(line.path.c_str(), driverPath.c_str()) == 0) {
-                captured = true;
-                subject.detectionMs.push_back(static_cast<double>(line.time) - hold.startEpochMs);
-            } else {
-                ++tally.wrongRecord;
-                Note("a wrong record: " + line.className + "|" + line.title + "|" + line.path);
-            }
-            break;
-        }
-        tally.Count(hold.lengthMs, hold.heldMs, captured);
-        if (!captured && hooked) {
-            subject.missedButWitnessed += witnessed >= 0 ? 1 : 0;
+        tally.wrongRecord += hold.wrongRecord ? 1 : 0;
+        if (hold.captured) subject.detectionMs.push_back(hold.detectionMs);
+        tally.Count(hold.lengthMs, hold.heldMs, hold.captured);
+        if (!hold.captured && hooked) {
+            subject.missedButWitnessed += witnessed ? 1 : 0;
             const bool brief = StayedBrief(hold.lengthMs, hold.heldMs);
-            subject.missedBriefButWitnessed += witnessed >= 0 && brief ? 1 : 0;
+            subject.missedBriefButWitnessed += witnessed && brief ? 1 : 0;
             char text[240];
             std::snprintf(text, sizeof text, "%s%s missed a hold of %.0f ms (held %.1f ms, %s); the witness %s",
                           subject.exe, subject.loaded ? " under load" : "", hold.lengthMs, hold.heldMs,
-                          brief ? "stayed brief" : "stretched", witnessed >= 0 ? "saw it" : "did not see it either");
+                          brief ? "stayed brief" : "stretched", witnessed ? "saw it" : "did not see it either");
             std::string note = text;
-            if (witnessed >= 0) note += " " + std::to_string(witnessed) + " ms after its start";
-            for (const Witness::Sight& sight : sights) {
-                if (sight.epochMs >= hold.startEpochMs - 5 && sight.epochMs < hold.startEpochMs + hold.lengthMs + kMinGapMs) {
-                    std::snprintf(text, sizeof text, "; event at %+.1f ms, foreground %s", sight.epochMs - hold.startEpochMs,
-                                  sight.foreground == hold.thief ? "thief" : sight.foreground == home ? "home" : "other");
-                    note += text;
-                }
-            }
-            Note(note);
+            if (witnessed) note += " " + std::to_string(hold.witnessedAfterMs) + " ms after its start";
+            Note(note + hold.events);
         }
     }
-    for (const ClipboardLine& line : lines) {
-        bool ours = false;
-        for (int i = 0; i < windows.Count() && !ours; ++i) ours = line.handle == HandleText(windows.At(i));
-        if (!ours) {
-            ++subject.otherLines;
-            Note("a line of no window of the run: " + line.handle + "|" + line.className);
-        }
-    }
+    subject.otherLines += run.otherLines;
     ++subject.runs;
     return true;
 }

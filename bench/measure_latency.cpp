@@ -24,87 +24,8 @@
 
 namespace {
 
-constexpr int kFlipsPerRound = 20;  // the copied text holds the last 20 changes
-constexpr int kMinIntervalMs = 120;
-constexpr int kMaxIntervalMs = 250;
-constexpr DWORD kLabelTimeoutMs = 2000;
 constexpr int kBurstChanges = 100;
 constexpr double kBurstStepMs = 10.0;
-
-struct Flip {
-    HWND window = nullptr;
-    double flipMs = 0;   // epoch, just before SetForegroundWindow
-    double callMs = 0;   // how long SetForegroundWindow took
-    double labelMs = 0;  // epoch, when the label showed the window (0: never)
-    long long stamp = 0; // the line's time (0: no line matched)
-};
-
-// Polls the handle label about every millisecond until it shows the window;
-// the epoch time half-way between the last read that missed and the one that
-// saw it, or 0 after the time-out.
-double PollLabelFor(const ProgramUnderTest& program, HWND window, double sinceMs) {
-    const std::string expected = HandleText(window);
-    double previousRead = sinceMs;
-    for (;;) {
-        const bool shown = program.Label(标签_句柄) == expected;
-        const double now = EpochMs();
-        if (shown) return (previousRead + now) / 2.0;
-        if (now - sinceMs > kLabelTimeoutMs) return 0;
-        previousRead = now;
-        PumpMessages();
-        Sleep(1);
-    }
-}
-
-// One program run of up to kFlipsPerRound flips; appends them to flips.
-bool LatencyRound(const char* exe, int round, int flipCount, std::mt19937 random, std::vector<Flip>& flips) {
-    FlipWindows windows(2);
-    if (!windows.Activate(0)) Note("the first window did not take the foreground");
-    ProgramUnderTest program(exe);
-    if (!program.Start() || !program.WaitForWindow() || !program.WaitForHandleLabel(windows.At(0))) {
-        Note("round " + std::to_string(round) + ": " + exe + " did not show the first window");
-        return false;
-    }
-    LearnOfNewHooks();
-    std::uniform_int_distribution<int> interval(kMinIntervalMs, kMaxIntervalMs);
-    double nextFlip = MonotonicMs() + interval(random);
-    std::vector<Flip> roundFlips;
-    for (int i = 0; i < flipCount; ++i) {
-        PumpUntil(nextFlip);
-        Flip flip;
-        flip.window = windows.At((i + 1) % 2);
-        const double started = MonotonicMs();
-        flip.flipMs = EpochMs();
-        SetForegroundWindow(flip.window);
-        flip.callMs = EpochMs() - flip.flipMs;
-        flip.labelMs = PollLabelFor(program, flip.window, flip.flipMs);
-        roundFlips.push_back(flip);
-        // The next flip at its time, or at once if the label came later still.
-        nextFlip = std::max(started + interval(random), MonotonicMs());
-    }
-    PumpUntil(MonotonicMs() + 150);  // the last line is logged in the turn that shows it
-
-    std::vector<ClipboardLine> lines;
-    const bool copied = CopyAndEnd(program, lines);
-    // The last lines are the round's flips, in order: match them from the end.
-    int matched = 0;
-    if (copied && lines.size() >= roundFlips.size()) {
-        const std::size_t first = lines.size() - roundFlips.size();
-        for (std::size_t i = 0; i < roundFlips.size(); ++i) {
-            const ClipboardLine& line = lines[first + i];
-            if (line.handle == HandleText(roundFlips[i].window)) {
-                roundFlips[i].stamp = line.time;
-                ++matched;
-            }
-        }
-    }
-    if (matched != flipCount) {
-        Note("round " + std::to_string(round) + " of " + exe + ": " + std::to_string(matched) + " of " +
-             std::to_string(flipCount) + " flips matched a copied line");
-    }
-    flips.insert(flips.end(), roundFlips.begin(), roundFlips.end());
-    return true;
-}
 
 }  // namespace
 
@@ -153,8 +74,8 @@ int MeasureLatency(int flipTotal) {
         Note("latency round " + std::to_string(round));
         const int count = std::min(left, kFlipsPerRound);
         // Both programs get this round's intervals; then the generator moves on.
-        if (!LatencyRound(kProgramExe, round, count, random, hooked)) return 1;
-        if (!LatencyRound(kPollOnlyExe, round, count, random, pollOnly)) return 1;
+        if (!RunFlips(kProgramExe, round, count, random, hooked)) return 1;
+        if (!RunFlips(kPollOnlyExe, round, count, random, pollOnly)) return 1;
         random.discard(static_cast<unsigned long long>(count));
     }
     std::printf("CSV flip,flip_epoch_ms,set_foreground_ms,stamp_epoch_ms,label_epoch_ms,"

@@ -23,10 +23,13 @@ const std::vector<KitCheck>& KitChecks() {
     static const std::vector<KitCheck> checks = {
         {"foreground event from another process", ForegroundEvents},
         {"window at this scaling", CheckWindowAtThisScaling},
+        {"capture of brief holds", CheckCapture},
+        {"latency", CheckLatency},
         {"no activation", CheckNoActivation},
         {"copy", [](const char* exe) { return CheckCopy(exe); }},
         {"busy clipboard", [](const char* exe) { return CheckBusyClipboard(exe); }},
         {"close and exit", [](const char* exe) { return CheckCloseEnds(exe); }},
+        {"Store app", CheckStoreApp},
     };
     return checks;
 }

@@ -26,11 +26,11 @@ const char* const kProgramExe = "QorinSPY.exe";
 const char* const kReportName = "QorinSPY-check-report.txt";
 
 const wchar_t* const kIntroduction =
-    L"本检查用大约三分钟，在这台电脑上检查与它在同一文件夹中的 QorinSPY.exe。"
+    L"本检查最多用三分钟，在这台电脑上检查与它在同一文件夹中的 QorinSPY.exe。"
     L"检查期间，它会一次次夺取前台、打开和移动窗口，并写入和清空剪贴板。"
     L"请先保存您的工作，关闭剪贴板工具，检查结束前不要使用鼠标和键盘。\n\n"
     L"按“确定”开始，按“取消”退出。\n\n"
-    L"This check takes about three minutes to check QorinSPY.exe, in the same folder, on this computer. "
+    L"This check takes at most three minutes to check QorinSPY.exe, in the same folder, on this computer. "
     L"Meanwhile it takes the foreground again and again, opens and moves windows, and writes and clears the "
     L"clipboard. Please save your work first, close any clipboard tool, and leave the mouse and keyboard alone "
     L"until it ends.\n\nOK starts it; Cancel quits.";

@@ -57,9 +57,10 @@ set_target_properties(wait_for_window sample_window PROPERTIES RUNTIME_OUTPUT_DI
 # The harness that drives the program from another process: the Wine tests
 # and the benchmark both use it (no test framework in it).
 add_library(qorinspy_harness STATIC EXCLUDE_FROM_ALL tests/harness/desktop.cpp tests/harness/program_driver.cpp
-  tests/harness/process_counters.cpp tests/harness/wine_test_support.cpp tests/harness/checks.cpp)
+  tests/harness/process_counters.cpp tests/harness/wine_test_support.cpp tests/harness/checks.cpp
+  tests/harness/measuring.cpp)
 target_include_directories(qorinspy_harness PUBLIC tests/harness src)
-target_link_libraries(qorinspy_harness PUBLIC psapi)
+target_link_libraries(qorinspy_harness PUBLIC psapi shell32)
 
 # The check kit: the end-to-end checks of the released QorinSPY.exe beside
 # it, for anyone to run on a real Windows (check/); shipped in a zip of its

@@ -46,9 +46,10 @@ bool Running(const wchar_t* exe) {
 
 // The checks the kit must report, by the start of their names, and the only
 // reasons a skip may give under Wine.
-const char* const kChecks[] = {"foreground event from another process", "window at this scaling", "no activation", "copy", "busy clipboard",
-                               "close and exit"};
-const char* const kWineSkips[] = {"Wine raises no EVENT_SYSTEM_FOREGROUND"};
+const char* const kChecks[] = {"foreground event from another process", "window at this scaling",
+                               "capture of brief holds", "latency", "no activation", "copy", "busy clipboard",
+                               "close and exit", "Store app"};
+const char* const kWineSkips[] = {"Wine raises no EVENT_SYSTEM_FOREGROUND", "this system has no Store app"};
 
 }  // namespace
 

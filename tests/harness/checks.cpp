@@ -1,9 +1,14 @@
 #include "checks.h"
 
+#include <shellapi.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <random>
 
+#include "measuring.h"
 #include "ui/main_window_controls.h"
 #include "wine_test_support.h"
 
@@ -533,4 +538,165 @@ CheckOutcome CheckWindowAtThisScaling(const char* exe) {
     program.Close();
     program.WaitForExit(5000);
     return laidOut;
+}
+
+namespace {
+constexpr int kHoldsPerLength = 8;  // the benchmark makes 100; a check gives an account in seconds
+constexpr int kCheckFlips = 40;
+constexpr double kPollTurnMs = 50.0;
+
+std::string Figure(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, value == static_cast<int>(value) ? "%.0f" : "%.1f", value);
+    return text;
+}
+}  // namespace
+
+CheckOutcome CheckCapture(const char* exe) {
+    CheckNotes notes;
+    std::vector<double> order;
+    for (double length : kHoldLengthsMs) order.insert(order.end(), kHoldsPerLength, length);
+    std::mt19937 random(20261213);
+    std::shuffle(order.begin(), order.end(), random);
+    Witness witness;
+    if (!notes.Expect(witness.Hooked(), "the witness could not set its hook")) return notes.Outcome();
+    HoldsRun run;
+    for (std::size_t first = 0; first < order.size(); first += kHoldsPerRun) {
+        const std::size_t last = std::min(order.size(), first + kHoldsPerRun);
+        const std::vector<double> lengths(order.begin() + static_cast<std::ptrdiff_t>(first),
+                                          order.begin() + static_cast<std::ptrdiff_t>(last));
+        if (!notes.Expect(RunHolds(exe, lengths, random, witness, nullptr, run), "a run of holds could not be made")) {
+            return notes.Outcome();
+        }
+    }
+    std::vector<double> detection;
+    for (double length : kHoldLengthsMs) {
+        int holds = 0, captured = 0, witnessed = 0, programsMisses = 0;
+        for (const HoldSeen& hold : run.holds) {
+            if (hold.lengthMs != length) continue;
+            ++holds;
+            captured += hold.captured ? 1 : 0;
+            witnessed += hold.witnessedAfterMs >= 0 ? 1 : 0;
+            if (hold.captured) detection.push_back(hold.detectionMs);
+            notes.Expect(!hold.wrongRecord, "a wrong line for a hold of " + Figure(length) + " ms");
+            if (!hold.captured && hold.witnessedAfterMs >= 0 && length >= 5 && StayedBrief(length, hold.heldMs)) {
+                ++programsMisses;
+            }
+        }
+        notes.Saw(Figure(length) + " ms: " + std::to_string(captured) + "/" + std::to_string(holds) + " (witness " +
+                  std::to_string(witnessed) + ")");
+        notes.Expect(programsMisses == 0, std::to_string(programsMisses) + " brief holds of " + Figure(length) +
+                                              " ms that the witness saw were missed");
+    }
+    notes.Expect(run.otherLines == 0, std::to_string(run.otherLines) + " lines of no window of the run");
+    const Summary summary = Summarise(detection);
+    notes.Saw("hold's start to its line's stamp p50 " + Figure(summary.p50) + " / p90 " + Figure(summary.p90) +
+              " / max " + Figure(summary.max) + " ms");
+    return notes.Outcome();
+}
+
+CheckOutcome CheckLatency(const char* exe) {
+    CheckNotes notes;
+    std::mt19937 random(20261214);
+    std::vector<Flip> flips;
+    for (int round = 1, left = kCheckFlips; left > 0; ++round, left -= kFlipsPerRound) {
+        if (!notes.Expect(RunFlips(exe, round, std::min(left, kFlipsPerRound), random, flips),
+                          "a round of flips could not be made")) {
+            return notes.Outcome();
+        }
+        random.discard(kFlipsPerRound);
+    }
+    std::vector<double> endToEnd;
+    int lost = 0;
+    for (const Flip& flip : flips) {
+        if (flip.labelMs == 0) ++lost;
+        else endToEnd.push_back(flip.labelMs - flip.flipMs);
+    }
+    const Summary summary = Summarise(endToEnd);
+    notes.Saw("flip to handle label over " + std::to_string(flips.size()) + " flips: p50 " + Figure(summary.p50) +
+              " / p90 " + Figure(summary.p90) + " / max " + Figure(summary.max) + " ms");
+    notes.Expect(lost == 0, std::to_string(lost) + " flips never reached the label");
+    notes.Expect(summary.p50 <= kPollTurnMs, "the median is longer than a turn of the poll");
+    return notes.Outcome();
+}
+
+namespace {
+
+std::string ImagePathOf(DWORD processId) {
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    if (process == nullptr) return std::string();
+    wchar_t path[MAX_PATH];
+    DWORD size = MAX_PATH;
+    const bool read = QueryFullProcessImageNameW(process, 0, path, &size) != FALSE;
+    CloseHandle(process);
+    return read ? Utf8(path, static_cast<int>(size)) : std::string();
+}
+
+// The first direct child window of the frame that another process owns.
+HWND ChildOfAnotherProcess(HWND frame) {
+    DWORD frameProcess = 0;
+    GetWindowThreadProcessId(frame, &frameProcess);
+    for (HWND child = nullptr; (child = FindWindowExW(frame, child, nullptr, nullptr)) != nullptr;) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(child, &process);
+        if (process != frameProcess) return child;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+CheckOutcome CheckStoreApp(const char* exe) {
+    CheckNotes notes;
+    ProgramUnderTest program(exe);
+    if (!notes.Expect(program.Start() && program.WaitForWindow(), "the program did not show its window")) {
+        return notes.Outcome();
+    }
+    // Only where the system knows the address: elsewhere opening it could
+    // ask the user what to open it with.
+    HKEY protocol = nullptr;
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, L"ms-settings", 0, KEY_READ, &protocol) != ERROR_SUCCESS) {
+        return CheckNotes::Skipped("this system has no Store app: no ms-settings: to open (Windows 10 and 11 have it)");
+    }
+    RegCloseKey(protocol);
+    SHELLEXECUTEINFOW open{};
+    open.cbSize = sizeof open;
+    open.fMask = SEE_MASK_FLAG_NO_UI;
+    open.lpVerb = L"open";
+    open.lpFile = L"ms-settings:";
+    open.nShow = SW_SHOWNORMAL;
+    if (!ShellExecuteExW(&open)) {
+        return CheckNotes::Skipped("this system has no Store app: ms-settings: did not open");
+    }
+    HWND frame = nullptr;
+    HWND app = nullptr;
+    WaitUntil(
+        [&] {
+            HWND foreground = GetForegroundWindow();
+            if (ClassName(foreground) != "ApplicationFrameWindow") return false;
+            frame = foreground;
+            return (app = ChildOfAnotherProcess(frame)) != nullptr;
+        },
+        20000);
+    if (frame == nullptr || app == nullptr) {
+        return CheckNotes::Skipped("Settings did not come to the foreground as a Store app's frame");
+    }
+    DWORD frameProcess = 0, appProcess = 0;
+    GetWindowThreadProcessId(frame, &frameProcess);
+    GetWindowThreadProcessId(app, &appProcess);
+    const std::string framePath = ImagePathOf(frameProcess);
+    const std::string appPath = ImagePathOf(appProcess);
+    const std::string handle = HandleText(frame);
+    notes.Expect(WaitUntil([&] { return program.Label(标签_句柄) == handle; }, 10000),
+                 "the labels did not follow the Store app's frame");
+    const std::string shown = program.Label(标签_路径);
+    notes.Expect(lstrcmpiW(Wide(shown).c_str(), Wide(appPath).c_str()) == 0,
+                 "the path shown is " + shown + ", not the app's " + appPath);
+    const auto file = [](const std::string& path) { return path.substr(path.find_last_of('\\') + 1); };
+    notes.Saw("Settings' frame (" + file(framePath) + ") named by the app's program " + file(shown));
+    PostMessageW(frame, WM_CLOSE, 0, 0);
+    WaitUntil([&] { return !IsWindow(frame); }, 10000);
+    program.Close();
+    program.WaitForExit(5000);
+    return notes.Outcome();
 }

@@ -110,3 +110,22 @@ CheckOutcome CheckLaidOutAt(const ProgramUnderTest& program, int dpi, long fontH
 // The same at this machine's scaling: the DPI the window has, and the
 // system's GUI font at it.
 CheckOutcome CheckWindowAtThisScaling(const char* exe);
+
+// --- Brief holds and the delay to the labels, measured. ---
+
+// Holds of 2, 5, 10, 20 and 50 ms by windows of this process, with the
+// driver's own witness hook beside the program: each length's holds that
+// left their line. It fails on a wrong line, a line of no window of the run,
+// or a hold of 5 ms or more that stayed brief and that the witness saw but
+// the program missed (a miss the witness shares is the machine's).
+CheckOutcome CheckCapture(const char* exe);
+
+// Flips between two windows of this process, timed from the flip to the
+// handle label: p50, p90 and max. It fails when a flip never reached the
+// label, or the median is longer than a turn of the program's poll.
+CheckOutcome CheckLatency(const char* exe);
+
+// A Store app opened by the check itself (Settings, through ms-settings:):
+// its frame's program is ApplicationFrameHost.exe, and the program names
+// the app's own program instead. Skipped where no Store app opens.
+CheckOutcome CheckStoreApp(const char* exe);
