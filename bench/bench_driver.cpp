@@ -10,6 +10,7 @@
 #include <string>
 
 #include "measurements.h"
+#include "measuring.h"
 
 namespace {
 
@@ -23,12 +24,6 @@ int Hold() {
     MSG message;
     while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);
     return 0;
-}
-
-// A CPU-bound process for the capture on a busy machine: spins until killed.
-int Spin() {
-    volatile unsigned long long turns = 0;
-    for (;;) turns = turns + 1;
 }
 
 int Usage() {
@@ -46,7 +41,7 @@ int main(int argc, char** argv) {
     const std::string what = argv[1];
     const auto number = [&](int i) { return argc > i ? std::atof(argv[i]) : 0.0; };
     if (what == "hold") return Hold();
-    if (what == "spin") return Spin();
+    if (what == "spin") Spin();  // a CPU-bound process for the capture on a busy machine
     if (what == "parts") return MeasureParts();
     if (what == "latency" && number(2) > 0) return MeasureLatency(static_cast<int>(number(2)));
     if (what == "burst" && number(2) > 0) return MeasureBurst(static_cast<int>(number(2)));

@@ -44,7 +44,6 @@
 namespace {
 
 constexpr double kTurnMs = 50.0;
-constexpr int kLoadProcessesPerCore = 2;
 
 struct Tally {
     int holds = 0, captured = 0, wrongRecord = 0;
@@ -59,28 +58,6 @@ struct Tally {
         ++brief;
         briefCaptured += seen ? 1 : 0;
     }
-};
-
-// The busy machine: CPU-bound processes (this exe, spinning) at above-normal
-// priority, two per core, from construction to destruction.
-class CpuLoad {
-public:
-    CpuLoad() {
-        SYSTEM_INFO system;
-        GetSystemInfo(&system);
-        const int count = kLoadProcessesPerCore * static_cast<int>(system.dwNumberOfProcessors);
-        for (int i = 0; i < count; ++i) {
-            spinners_.push_back(std::make_unique<ChildProcess>());
-            if (!spinners_.back()->Start("\"" + OwnExePath() + "\" spin") ||
-                !SetPriorityClass(spinners_.back()->Handle(), ABOVE_NORMAL_PRIORITY_CLASS)) {
-                Note("a CPU-bound process did not start at above-normal priority");
-            }
-        }
-    }
-    int Count() const { return static_cast<int>(spinners_.size()); }
-
-private:
-    std::vector<std::unique_ptr<ChildProcess>> spinners_;  // killed as they go
 };
 
 struct Subject {
@@ -199,7 +176,7 @@ int MeasureCapture(int holdsPerLength) {
         for (Subject& subject : subjects) {
             std::unique_ptr<CpuLoad> load;
             if (subject.loaded) {
-                load = std::make_unique<CpuLoad>();
+                load = std::make_unique<CpuLoad>("\"" + OwnExePath() + "\" spin");
                 loadProcesses = load->Count();
             }
             if (!CaptureRun(subject, lengths, random, callMs, witness)) return 1;

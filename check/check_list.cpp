@@ -5,6 +5,7 @@
 
 #include "desktop.h"
 #include "foreground_events.h"
+#include "measuring.h"
 
 namespace {
 
@@ -23,7 +24,9 @@ const std::vector<KitCheck>& KitChecks() {
     static const std::vector<KitCheck> checks = {
         {"foreground event from another process", ForegroundEvents},
         {"window at this scaling", CheckWindowAtThisScaling},
-        {"capture of brief holds", CheckCapture},
+        {"capture of brief holds", [](const char* exe) { return CheckCapture(exe); }},
+        {"capture of brief holds on a busy machine",
+         [](const char* exe) { return CheckCapture(exe, KitChildCommandLine("spin")); }},
         {"latency", CheckLatency},
         {"no activation", CheckNoActivation},
         {"copy", [](const char* exe) { return CheckCopy(exe); }},
@@ -36,5 +39,6 @@ const std::vector<KitCheck>& KitChecks() {
 
 int RunKitChild(const char* name) {
     if (std::strcmp(name, "foreground-events") == 0) return ForegroundEventsChild();
+    if (std::strcmp(name, "spin") == 0) Spin();
     return 3;
 }

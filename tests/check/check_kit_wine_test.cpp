@@ -47,7 +47,8 @@ bool Running(const wchar_t* exe) {
 // The checks the kit must report, by the start of their names, and the only
 // reasons a skip may give under Wine.
 const char* const kChecks[] = {"foreground event from another process", "window at this scaling",
-                               "capture of brief holds", "latency", "no activation", "copy", "busy clipboard",
+                               "capture of brief holds", "capture of brief holds on a busy machine", "latency",
+                               "no activation", "copy", "busy clipboard",
                                "close and exit", "Store app"};
 const char* const kWineSkips[] = {"Wine raises no EVENT_SYSTEM_FOREGROUND", "this system has no Store app"};
 

@@ -552,8 +552,13 @@ std::string Figure(double value) {
 }
 }  // namespace
 
-CheckOutcome CheckCapture(const char* exe) {
+CheckOutcome CheckCapture(const char* exe, const std::string& spinnerCommandLine) {
     CheckNotes notes;
+    std::unique_ptr<CpuLoad> load;
+    if (!spinnerCommandLine.empty()) {
+        load = std::make_unique<CpuLoad>(spinnerCommandLine);
+        notes.Saw(std::to_string(load->Count()) + " CPU-bound processes at above-normal priority");
+    }
     std::vector<double> order;
     for (double length : kHoldLengthsMs) order.insert(order.end(), kHoldsPerLength, length);
     std::mt19937 random(20261213);
@@ -571,10 +576,11 @@ CheckOutcome CheckCapture(const char* exe) {
     }
     std::vector<double> detection;
     for (double length : kHoldLengthsMs) {
-        int holds = 0, captured = 0, witnessed = 0, programsMisses = 0;
+        int holds = 0, captured = 0, witnessed = 0, programsMisses = 0, brief = 0;
         for (const HoldSeen& hold : run.holds) {
             if (hold.lengthMs != length) continue;
             ++holds;
+            brief += StayedBrief(length, hold.heldMs) ? 1 : 0;
             captured += hold.captured ? 1 : 0;
             witnessed += hold.witnessedAfterMs >= 0 ? 1 : 0;
             if (hold.captured) detection.push_back(hold.detectionMs);
@@ -584,7 +590,7 @@ CheckOutcome CheckCapture(const char* exe) {
             }
         }
         notes.Saw(Figure(length) + " ms: " + std::to_string(captured) + "/" + std::to_string(holds) + " (witness " +
-                  std::to_string(witnessed) + ")");
+                  std::to_string(witnessed) + (load ? ", " + std::to_string(brief) + " stayed brief" : "") + ")");
         notes.Expect(programsMisses == 0, std::to_string(programsMisses) + " brief holds of " + Figure(length) +
                                               " ms that the witness saw were missed");
     }

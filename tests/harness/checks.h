@@ -118,7 +118,9 @@ CheckOutcome CheckWindowAtThisScaling(const char* exe);
 // left their line. It fails on a wrong line, a line of no window of the run,
 // or a hold of 5 ms or more that stayed brief and that the witness saw but
 // the program missed (a miss the witness shares is the machine's).
-CheckOutcome CheckCapture(const char* exe);
+// With spinnerCommandLine, on a busy machine (CpuLoad): then only the holds
+// that stayed brief prove anything, and their count is said too.
+CheckOutcome CheckCapture(const char* exe, const std::string& spinnerCommandLine = "");
 
 // Flips between two windows of this process, timed from the flip to the
 // handle label: p50, p90 and max. It fails when a flip never reached the

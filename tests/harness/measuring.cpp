@@ -125,6 +125,26 @@ bool CopyAndEnd(ProgramUnderTest& program, std::vector<ClipboardLine>& lines) {
     return read;
 }
 
+// --- A busy machine ---
+
+CpuLoad::CpuLoad(const std::string& spinnerCommandLine) {
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    const int count = 2 * static_cast<int>(system.dwNumberOfProcessors);
+    for (int i = 0; i < count; ++i) {
+        spinners_.push_back(std::make_unique<ChildProcess>());
+        if (!spinners_.back()->Start(spinnerCommandLine) ||
+            !SetPriorityClass(spinners_.back()->Handle(), ABOVE_NORMAL_PRIORITY_CLASS)) {
+            Note("a CPU-bound process did not start at above-normal priority");
+        }
+    }
+}
+
+void Spin() {
+    volatile unsigned long long turns = 0;
+    for (;;) turns = turns + 1;
+}
+
 // --- The witness ---
 
 Witness* Witness::current_ = nullptr;

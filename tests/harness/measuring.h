@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <string>
@@ -58,6 +59,24 @@ private:
 // Presses the button, reads the copied lines and dismisses the box; the
 // program then ends. False when any step fails.
 bool CopyAndEnd(ProgramUnderTest& program, std::vector<ClipboardLine>& lines);
+
+// --- A busy machine ---
+
+// CPU-bound processes at above-normal priority, two per core, from
+// construction to destruction, as when an installer or an updater starts
+// (the moment focus is often stolen). Each is started with spinnerCommandLine
+// and spins until it is killed.
+class CpuLoad {
+public:
+    explicit CpuLoad(const std::string& spinnerCommandLine);
+    int Count() const { return static_cast<int>(spinners_.size()); }
+
+private:
+    std::vector<std::unique_ptr<ChildProcess>> spinners_;  // killed as they go
+};
+
+// The spinner's body: spins until its process is killed.
+[[noreturn]] void Spin();
 
 // --- Brief holds of the foreground ---
 
