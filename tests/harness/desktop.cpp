@@ -149,6 +149,22 @@ DesktopWithoutHookRights::~DesktopWithoutHookRights() {
     if (desktop_ != nullptr) CloseDesktop(desktop_);
 }
 
+void RegisterWindowClassOnce(const char* className, WNDPROC windowProc) {
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    const std::wstring name = Wide(className);
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    if (GetClassInfoExW(instance, name.c_str(), &windowClass)) return;
+    windowClass = WNDCLASSEXW{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = windowProc;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    windowClass.lpszClassName = name.c_str();
+    RegisterClassExW(&windowClass);
+}
+
 HWND FindProcessWindow(DWORD processId, const char* className, const char* caption) {
     FindRequest request{processId, className, caption, nullptr};
     EnumWindows(FindInProcess, reinterpret_cast<LPARAM>(&request));

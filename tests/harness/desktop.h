@@ -88,6 +88,10 @@ private:
     HDESK desktop_ = nullptr;
 };
 
+// Registers a Unicode window class of this process once (a plain window with
+// an arrow cursor); later calls with the same name leave it as it is.
+void RegisterWindowClassOnce(const char* className, WNDPROC windowProc);
+
 // The first visible top-level window of the process with that class and caption (null: any).
 HWND FindProcessWindow(DWORD processId, const char* className, const char* caption);
 

@@ -11,7 +11,7 @@ const char* const kFlipWindowClass = "QorinSPY.BenchFlip";
 namespace {
 
 LRESULT CALLBACK FlipWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcA(window, message, wParam, lParam);
+    return DefWindowProcW(window, message, wParam, lParam);
 }
 
 constexpr DWORD kLabelTimeoutMs = 2000;
@@ -78,22 +78,11 @@ void Note(const std::string& text) {
 }
 
 FlipWindows::FlipWindows(int count) {
-    HINSTANCE instance = GetModuleHandleA(nullptr);
-    WNDCLASSEXA windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    if (!GetClassInfoExA(instance, kFlipWindowClass, &windowClass)) {
-        windowClass = WNDCLASSEXA{};
-        windowClass.cbSize = sizeof windowClass;
-        windowClass.lpfnWndProc = FlipWindowProc;
-        windowClass.hInstance = instance;
-        windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-        windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-        windowClass.lpszClassName = kFlipWindowClass;
-        RegisterClassExA(&windowClass);
-    }
+    RegisterWindowClassOnce(kFlipWindowClass, FlipWindowProc);
+    HINSTANCE instance = GetModuleHandleW(nullptr);
     for (int i = 0; i < count; ++i) {
         const std::string title = "bench window " + std::to_string(i + 1);
-        HWND window = CreateWindowExA(0, kFlipWindowClass, title.c_str(), WS_OVERLAPPEDWINDOW,
+        HWND window = CreateWindowExW(0, Wide(kFlipWindowClass).c_str(), Wide(title).c_str(), WS_OVERLAPPEDWINDOW,
                                       10 + (i % 20) * 12, 10 + (i % 20) * 12, 240, 120, nullptr, nullptr, instance,
                                       nullptr);
         ShowWindow(window, SW_SHOWNOACTIVATE);

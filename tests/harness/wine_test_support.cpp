@@ -29,20 +29,9 @@ const char* const kTestWindowClass = "QorinSPY.TestWindow";
 
 // A Unicode window: its title is kept exactly, whatever the code page.
 TestWindow::TestWindow(const std::string& title) {
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    HINSTANCE instance = GetModuleHandleA(nullptr);
+    RegisterWindowClassOnce(kTestWindowClass, TestWindowProc);
+    HINSTANCE instance = GetModuleHandleW(nullptr);
     const std::wstring className = Wide(kTestWindowClass);
-    if (!GetClassInfoExW(instance, className.c_str(), &windowClass)) {
-        windowClass = WNDCLASSEXW{};
-        windowClass.cbSize = sizeof windowClass;
-        windowClass.lpfnWndProc = TestWindowProc;
-        windowClass.hInstance = instance;
-        windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-        windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-        windowClass.lpszClassName = className.c_str();
-        RegisterClassExW(&windowClass);
-    }
     window_ = CreateWindowExW(0, className.c_str(), Wide(title).c_str(), WS_OVERLAPPEDWINDOW, 40, 40, 300, 200,
                               nullptr, nullptr, instance, nullptr);
 }
