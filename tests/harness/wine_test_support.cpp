@@ -106,7 +106,70 @@ bool PressLeftButtonAt(POINT point) { return MoveCursorTo(point) && Send(MouseIn
 
 bool ReleaseLeftButtonAt(POINT point) { return Send(MouseInput(point, MOUSEEVENTF_LEFTUP)); }
 
+// Under Wine the thread also reads what the X display sent it before it
+// looks for a message to handle: that comes before the paint too.
+bool WaitForInputHandled(HWND window, DWORD timeoutMs) {
+    if (!InvalidateRect(window, nullptr, FALSE)) return false;
+    return WaitUntil([&] { return !GetUpdateRect(window, nullptr, FALSE); }, timeoutMs, 1);
+}
+
+namespace {
+
+bool UnderWine() { return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr; }
+
+// xdotool, on the X display Wine draws on. Wine starts a Unix program without
+// a process to wait for: the caller waits for what it does.
+bool StartXdotool(const std::string& arguments) {
+    std::string commandLine = "/usr/bin/xdotool " + arguments;
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)) {
+        return false;
+    }
+    if (started.hThread != nullptr) CloseHandle(started.hThread);
+    if (started.hProcess != nullptr) CloseHandle(started.hProcess);
+    return true;
+}
+
+bool XPointerTo(POINT at) {
+    return StartXdotool("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y)) && CursorArrives(at);
+}
+
+bool XLeftButton(bool down) {
+    return StartXdotool(down ? "mousedown 1" : "mouseup 1") &&
+           WaitUntil([&] { return (GetAsyncKeyState(VK_LBUTTON) < 0) == down; }, 5000);
+}
+
+// Under Wine, SendInput moves the X display's pointer only later, and Wine
+// also turns what that pointer does into moves of its own: where the X
+// pointer still is (a step behind, or where an earlier test left it), and
+// placed against the window as Wine has it when it reads them, not as it was
+// when they happened (off by the window's last move). In a drag the window
+// moves between the two, so such a move can take it from under the cursor;
+// Wine then gives the rest of the drag, the release included, to the window
+// under the cursor, not to the one that captured the mouse (which never takes
+// the activation here), and the drag never ends. So under Wine the drag is
+// made on the X display, as a user's mouse makes it there: the X server gives
+// every move and the release to the window pressed on, and each step is taken
+// once that window has handled the one before, so that Wine places every move
+// against the window where it is.
+bool DragOnTheXDisplay(POINT from, POINT to, int steps) {
+    if (!XPointerTo(from)) return false;
+    HWND window = GetAncestor(WindowFromPoint(from), GA_ROOT);
+    if (window == nullptr || !WaitForInputHandled(window) || !XLeftButton(true)) return false;
+    bool moved = WaitForInputHandled(window);
+    for (int step = 1; step <= steps && moved; ++step) {
+        moved = XPointerTo({from.x + (to.x - from.x) * step / steps, from.y + (to.y - from.y) * step / steps}) &&
+                WaitForInputHandled(window);
+    }
+    return XLeftButton(false) && WaitForInputHandled(window) && moved;
+}
+
+}  // namespace
+
 bool DragWithLeftButton(POINT from, POINT to, int steps) {
+    if (UnderWine()) return DragOnTheXDisplay(from, to, steps);
     if (!Send(MouseInput(from, 0)) || !CursorArrives(from) || !Send(MouseInput(from, MOUSEEVENTF_LEFTDOWN))) {
         return false;
     }

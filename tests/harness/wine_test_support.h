@@ -36,6 +36,9 @@ bool ClickMiddleOf(HWND window);
 // Real mouse input (SendInput), in screen coordinates: a left click at a
 // point, and a drag with the left button from one point to another in steps,
 // each step sent once the cursor has arrived where the one before put it.
+// Under Wine the drag is made on the X display (xdotool) instead, each step
+// once the window dragged has handled the one before, and it returns once
+// that window has handled the release (wine_test_support.cpp says why).
 bool ClickAt(POINT point);
 bool RightClickAt(POINT point);
 bool MoveCursorTo(POINT to);  // no button down; true once the cursor is there
@@ -43,6 +46,12 @@ bool MoveCursorTo(POINT to);  // no button down; true once the cursor is there
 bool PressLeftButtonAt(POINT point);
 bool ReleaseLeftButtonAt(POINT point);
 bool DragWithLeftButton(POINT from, POINT to, int steps);
+
+// Waits until the window's thread has handled all the input and posted
+// messages queued for it when this was called: the system asks a window to
+// paint only once its thread's queue holds neither (posted messages alone, as
+// in ProgramUnderTest::WaitForPostedMessagesHandled, come before input).
+bool WaitForInputHandled(HWND window, DWORD timeoutMs = 5000);
 
 // CPU time (kernel + user) used so far by a thread, in 100-ns units.
 ULONGLONG ThreadCpuTime(HANDLE thread);

@@ -227,19 +227,23 @@ TEST_P(DpiChangeTest, LaidOutForTheNewMonitorWithoutTakingTheForeground) {
         10000))
         << "not laid out for the new monitor: " << ScreenRectOf(main).right - ScreenRectOf(main).left << " wide";
     ASSERT_TRUE(program.WaitForPostedMessagesHandled());
+    ASSERT_TRUE(WaitForInputHandled(main));
 
     const RECT outer = ScreenRectOf(main);
     RECT suggested{};
     ASSERT_TRUE(TracedSuggestion(program, suggested)) << "the test build made no change of monitor";
     if (c.dragged) {
         // The cursor keeps its hold on the title bar, scaled with the
-        // window. Wine may let the window land a step short or long of the cursor.
+        // window, to the pixel: the drag is made on Wine's X display, each
+        // step once the window has handled the one before, and the release
+        // handled before the place is read (DragWithLeftButton).
         POINT taken{};
         ASSERT_TRUE(TracedDragHold(program, taken)) << "the drag did not take hold";
+        EXPECT_EQ(CaptureOf(program.UiThreadId()), nullptr) << "the drag did not end with the release";
         const int hold = Scaled(taken.x, c.monitorDpi);
-        EXPECT_NEAR(outer.left, to.x - hold, 12) << "the cursor holds the title bar " << to.x - outer.left
-                                                 << " px from its left, not " << hold << " (taken at " << taken.x
-                                                 << " at " << c.startDpi << " DPI)";
+        EXPECT_EQ(outer.left, to.x - hold) << "the cursor holds the title bar " << to.x - outer.left
+                                           << " px from its left, not " << hold << " (taken at " << taken.x << " at "
+                                           << c.startDpi << " DPI)";
     } else if (c.withoutGetDpiForWindow) {
         // Its centre where the move put it, within the rounding of a halving.
         const int movedCentreX2 = before.left + before.right - 80;
