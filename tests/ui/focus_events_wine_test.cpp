@@ -218,6 +218,12 @@ TEST_F(FocusEventsTest, EventsNamingAnotherWindowLeaveNoLineAndDoNotBlindIt) {
         EXPECT_GE(storm.Stop(), 2000) << "the storm raised too few events to mean anything";
     }
     EXPECT_GE(program.TraceCount("focus-events-flooded"), 1) << "the storm never tripped the flood guard";
+    // A flood drops the hook until the next turn, by design: the steals wait
+    // for the hook set again after the last flood, not for the turn to come.
+    ASSERT_TRUE(WaitUntil(
+        [&] { return program.TraceCount("focus-events-hooked-again") == program.TraceCount("focus-events-flooded"); },
+        5000))
+        << "after a flood the hook was not set again";
     // Brief steals right after the storm are all seen: it left the hook working.
     StealBriefly(thieves);
     EXPECT_EQ(program.TraceCount("focus-events-hooked-again"), program.TraceCount("focus-events-flooded"))
