@@ -50,7 +50,8 @@ const char* const kChecks[] = {"foreground event from another process", "window 
                                "capture of brief holds", "capture of brief holds on a busy machine", "latency",
                                "no activation", "copy", "busy clipboard",
                                "close and exit", "Store app"};
-const char* const kWineSkips[] = {"Wine raises no EVENT_SYSTEM_FOREGROUND", "this system has no Store app"};
+const char* const kWineSkips[] = {"Wine raises no EVENT_SYSTEM_FOREGROUND", "this system has no Store app",
+                                  "Wine passes no thread priority on to Linux"};
 
 }  // namespace
 
@@ -58,6 +59,7 @@ TEST(CheckKit, RunsEveryCheckAgainstTheProductAndReportsOnlyPassesAndWindowsOnly
     ASSERT_TRUE(ClearForeground());
     DeleteFileW(Wide(ReportPath()).c_str());
     ChildProcess kit;
+    const FilesAndSettings before = FilesAndSettingsNow();
     ASSERT_TRUE(kit.Start("\"" + ExeDirectory() + "QorinSPY-check.exe\""));
     HWND box = nullptr;
     ASSERT_TRUE(WaitUntil([&] { return (box = FindMessageBox(kit.Id(), kKitTitle)) != nullptr; }, 20000))
@@ -126,5 +128,8 @@ TEST(CheckKit, RunsEveryCheckAgainstTheProductAndReportsOnlyPassesAndWindowsOnly
     ASSERT_TRUE(kit.WaitForExit(10000));
     EXPECT_EQ(kit.ExitCode(), 0u);
     EXPECT_FALSE(Running(L"QorinSPY.exe")) << "the kit left the program running";
+    EXPECT_FALSE(Running(L"QorinSPY-check.exe")) << "the kit left a helper process of its own running";
+    EXPECT_EQ(Differences(before, FilesAndSettingsNow()), "new: " + ReportPath() + "\n")
+        << "the kit left more than its report, or no report";
     DeleteFileW(Wide(ReportPath()).c_str());
 }

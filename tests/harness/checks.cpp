@@ -598,6 +598,13 @@ CheckOutcome CheckCapture(const char* exe, const std::string& spinnerCommandLine
     const Summary summary = Summarise(detection);
     notes.Saw("hold's start to its line's stamp p50 " + Figure(summary.p50) + " / p90 " + Figure(summary.p90) +
               " / max " + Figure(summary.max) + " ms");
+    // Wine passes no Windows priority on to Linux: there the load runs no
+    // higher than the program, and the tracker no higher than the load, so
+    // what a busy Windows does cannot be judged; what was seen is still said.
+    if (load && UnderWine()) {
+        return CheckNotes::Skipped("Wine passes no thread priority on to Linux, so the load cannot run above normal "
+                                   "nor the tracker above it; seen: " + notes.Outcome().seen);
+    }
     return notes.Outcome();
 }
 

@@ -72,6 +72,8 @@ std::string ExeDirectory() {
     return path.substr(0, path.find_last_of('\\') + 1);
 }
 
+bool UnderWine() { return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr; }
+
 ChildProcess::~ChildProcess() {
     if (info_.hProcess != nullptr) {
         Kill();

@@ -47,6 +47,8 @@ ULONGLONG NowMs();  // a monotonic clock in milliseconds
 std::string OwnExePath();
 std::string ExeDirectory();
 
+bool UnderWine();  // this process runs under Wine, not on Windows
+
 // A process started by the caller; killed at the end if still running.
 class ChildProcess {
 public:

@@ -115,8 +115,6 @@ bool WaitForInputHandled(HWND window, DWORD timeoutMs) {
 
 namespace {
 
-bool UnderWine() { return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr; }
-
 // xdotool, on the X display Wine draws on. Wine starts a Unix program without
 // a process to wait for: the caller waits for what it does.
 bool StartXdotool(const std::string& arguments) {
@@ -191,3 +189,87 @@ ULONGLONG ThreadCpuTime(HANDLE thread) {
     return value(kernel) + value(user);
 }
 
+namespace {
+
+void ListFiles(const std::wstring& folder, bool recurse, FilesAndSettings& listing) {
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..") continue;
+        const std::wstring path = folder + L"\\" + name;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            listing[Utf8(path)] = "folder";
+            // Not into links: Wine links the profile's shell folders to the
+            // Unix home, which is no place of the program's.
+            if (recurse && !(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) ListFiles(path, recurse, listing);
+        } else {
+            listing[Utf8(path)] = std::to_string(found.nFileSizeLow) + " " +
+                                  std::to_string(found.ftLastWriteTime.dwLowDateTime);
+        }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
+void ListKeys(HKEY parent, const std::wstring& path, FilesAndSettings& listing) {
+    HKEY key;
+    if (RegOpenKeyExW(parent, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return;
+    listing["HKCU\\" + Utf8(path)] = "key";
+    for (DWORD i = 0;; ++i) {
+        wchar_t name[16384];
+        BYTE data[4096];
+        DWORD nameLength = 16384, dataLength = sizeof data, type = 0;
+        const LONG result = RegEnumValueW(key, i, name, &nameLength, nullptr, &type, data, &dataLength);
+        if (result == ERROR_NO_MORE_ITEMS) break;
+        if (result != ERROR_SUCCESS && result != ERROR_MORE_DATA) continue;
+        listing["HKCU\\" + Utf8(path) + " : " + Utf8(name, static_cast<int>(nameLength))] =
+            std::to_string(type) + " " + std::string(reinterpret_cast<const char*>(data), result == ERROR_SUCCESS ? dataLength : 0);
+    }
+    for (DWORD i = 0;; ++i) {
+        wchar_t name[256];
+        DWORD nameLength = 256;
+        if (RegEnumKeyExW(key, i, name, &nameLength, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        const std::wstring subkey = path + L"\\" + name;
+        if (subkey == L"Software\\Wine") continue;  // Wine's own, which it writes as it likes
+        ListKeys(parent, subkey, listing);
+    }
+    RegCloseKey(key);
+}
+
+std::wstring Folder(const wchar_t* variable) {
+    wchar_t value[MAX_PATH] = L"";
+    GetEnvironmentVariableW(variable, value, MAX_PATH);
+    return value;
+}
+
+}  // namespace
+
+FilesAndSettings FilesAndSettingsNow() {
+    FilesAndSettings listing;
+    ListFiles(Folder(L"APPDATA"), true, listing);
+    ListFiles(Folder(L"LOCALAPPDATA"), true, listing);
+    ListFiles(Folder(L"TEMP"), true, listing);
+    ListFiles(Folder(L"ProgramData"), true, listing);
+    wchar_t current[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, current);
+    ListFiles(current, false, listing);
+    std::wstring exeFolder = Wide(ExeDirectory());
+    exeFolder.pop_back();  // its trailing backslash
+    ListFiles(exeFolder, false, listing);
+    ListKeys(HKEY_CURRENT_USER, L"Software", listing);
+    return listing;
+}
+
+std::string Differences(const FilesAndSettings& before, const FilesAndSettings& after) {
+    std::string differences;
+    for (const auto& entry : after) {
+        const auto earlier = before.find(entry.first);
+        if (earlier == before.end()) differences += "new: " + entry.first + "\n";
+        else if (earlier->second != entry.second) differences += "changed: " + entry.first + "\n";
+    }
+    for (const auto& entry : before) {
+        if (after.find(entry.first) == after.end()) differences += "gone: " + entry.first + "\n";
+    }
+    return differences;
+}

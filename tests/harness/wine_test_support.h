@@ -8,6 +8,7 @@
 #include "desktop.h"
 
 #include <functional>
+#include <map>
 #include <string>
 
 // A plain top-level window of the test, on the calling thread.
@@ -52,6 +53,15 @@ bool DragWithLeftButton(POINT from, POINT to, int steps);
 // paint only once its thread's queue holds neither (posted messages alone, as
 // in ProgramUnderTest::WaitForPostedMessagesHandled, come before input).
 bool WaitForInputHandled(HWND window, DWORD timeoutMs = 5000);
+
+// What a program could leave behind: every file under the user's and the
+// machine's data folders and TEMP, and in the current and the exe's folder
+// (with its size and last write), and every key and value under the user's
+// registry software key (with its data); and what differs between two such
+// listings, a line each ("new: ", "changed: ", "gone: ").
+using FilesAndSettings = std::map<std::string, std::string>;
+FilesAndSettings FilesAndSettingsNow();
+std::string Differences(const FilesAndSettings& before, const FilesAndSettings& after);
 
 // CPU time (kernel + user) used so far by a thread, in 100-ns units.
 ULONGLONG ThreadCpuTime(HANDLE thread);

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -485,103 +484,13 @@ TEST(ProgramStartUp, WithoutThePresenterThreadTheWindowOpensAndTheTrackerRuns) {
     EXPECT_EQ(program.TraceCount("released"), 1);
 }
 
-namespace {
-
-// What a program could leave behind: every file under the given folders
-// (with its size and last write), and every key and value under the user's
-// registry software key (with its data).
-using Traces = std::map<std::string, std::string>;
-
-void ListFiles(const std::wstring& folder, bool recurse, Traces& traces) {
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return;
-    do {
-        const std::wstring name = found.cFileName;
-        if (name == L"." || name == L"..") continue;
-        const std::wstring path = folder + L"\\" + name;
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            traces[Utf8(path)] = "folder";
-            // Not into links: Wine links the profile's shell folders to the
-            // Unix home, which is no place of the program's.
-            if (recurse && !(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) ListFiles(path, recurse, traces);
-        } else {
-            traces[Utf8(path)] = std::to_string(found.nFileSizeLow) + " " +
-                                 std::to_string(found.ftLastWriteTime.dwLowDateTime);
-        }
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-}
-
-void ListKeys(HKEY parent, const std::wstring& path, Traces& traces) {
-    HKEY key;
-    if (RegOpenKeyExW(parent, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return;
-    traces["HKCU\\" + Utf8(path)] = "key";
-    for (DWORD i = 0;; ++i) {
-        wchar_t name[16384];
-        BYTE data[4096];
-        DWORD nameLength = 16384, dataLength = sizeof data, type = 0;
-        const LONG result = RegEnumValueW(key, i, name, &nameLength, nullptr, &type, data, &dataLength);
-        if (result == ERROR_NO_MORE_ITEMS) break;
-        if (result != ERROR_SUCCESS && result != ERROR_MORE_DATA) continue;
-        traces["HKCU\\" + Utf8(path) + " : " + Utf8(name, static_cast<int>(nameLength))] =
-            std::to_string(type) + " " + std::string(reinterpret_cast<const char*>(data), result == ERROR_SUCCESS ? dataLength : 0);
-    }
-    for (DWORD i = 0;; ++i) {
-        wchar_t name[256];
-        DWORD nameLength = 256;
-        if (RegEnumKeyExW(key, i, name, &nameLength, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-        const std::wstring subkey = path + L"\\" + name;
-        if (subkey == L"Software\\Wine") continue;  // Wine's own, which it writes as it likes
-        ListKeys(parent, subkey, traces);
-    }
-    RegCloseKey(key);
-}
-
-std::wstring Folder(const wchar_t* variable) {
-    wchar_t value[MAX_PATH] = L"";
-    GetEnvironmentVariableW(variable, value, MAX_PATH);
-    return value;
-}
-
-Traces TracesNow() {
-    Traces traces;
-    ListFiles(Folder(L"APPDATA"), true, traces);
-    ListFiles(Folder(L"LOCALAPPDATA"), true, traces);
-    ListFiles(Folder(L"TEMP"), true, traces);
-    ListFiles(Folder(L"ProgramData"), true, traces);
-    wchar_t current[MAX_PATH];
-    GetCurrentDirectoryW(MAX_PATH, current);
-    ListFiles(current, false, traces);
-    std::wstring exeFolder = Wide(ExeDirectory());
-    exeFolder.pop_back();  // its trailing backslash
-    ListFiles(exeFolder, false, traces);
-    ListKeys(HKEY_CURRENT_USER, L"Software", traces);
-    return traces;
-}
-
-std::string Differences(const Traces& before, const Traces& after) {
-    std::string differences;
-    for (const auto& entry : after) {
-        const auto earlier = before.find(entry.first);
-        if (earlier == before.end()) differences += "new: " + entry.first + "\n";
-        else if (earlier->second != entry.second) differences += "changed: " + entry.first + "\n";
-    }
-    for (const auto& entry : before) {
-        if (after.find(entry.first) == after.end()) differences += "gone: " + entry.first + "\n";
-    }
-    return differences;
-}
-
-}  // namespace
-
 // The shipped program itself (the test build writes its trace): arguments on
 // its command line change nothing, and a whole run, to the copy and its end,
 // leaves no file and no setting anywhere a program keeps them.
 TEST(ProgramStartUp, TheProductReadsNoCommandLineWritesNoFilesKeepsNoSettings) {
     ASSERT_TRUE(ClearForeground());
     ProgramUnderTest program("QorinSPY.exe");
-    const Traces before = TracesNow();
+    const FilesAndSettings before = FilesAndSettingsNow();
     ASSERT_TRUE(program.Start("", ProgramUnderTest::Hooks::Allowed, "/copy --help -settings=C:\\qorinspy.ini C:\\qorinspy.log"));
     ASSERT_TRUE(program.WaitForWindow()) << "arguments kept the window from showing";
     EXPECT_FALSE(WaitUntil([&] { return FindProcessWindow(program.Id(), "#32770", nullptr) != nullptr; }, 500))
@@ -590,5 +499,5 @@ TEST(ProgramStartUp, TheProductReadsNoCommandLineWritesNoFilesKeepsNoSettings) {
     ASSERT_TRUE(window.Activate());
     ASSERT_TRUE(program.WaitForLabelsShowing(window.Handle(), "命令行之后"));
     ExpectCopiedHistoryOf(program, {window.Handle()});
-    EXPECT_EQ(Differences(before, TracesNow()), "");
+    EXPECT_EQ(Differences(before, FilesAndSettingsNow()), "");
 }
