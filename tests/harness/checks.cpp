@@ -26,6 +26,11 @@ CheckOutcome CheckNotes::Outcome() const { return {failed_ ? Verdict::Fail : Ver
 
 namespace {
 
+// Starts the program and waits for its window; a fault when it shows none.
+bool Started(ProgramUnderTest& program, CheckNotes& notes) {
+    return notes.Expect(program.Start() && program.WaitForWindow(), "the program did not show its window");
+}
+
 // Chinese, Greek, Japanese kana and an emoji (a surrogate pair): no ANSI
 // code page holds them all.
 const char* const kMixedTitle = "焦点 Ελληνικά かな 🙂";
@@ -59,7 +64,7 @@ std::string Hex(unsigned long value) {
 CheckOutcome CheckCopy(const char* exe, const AfterTheEnd& afterTheEnd) {
     CheckNotes notes;
     ProgramUnderTest program(exe);
-    if (!notes.Expect(program.Start() && program.WaitForWindow(), "the program did not show its window")) {
+    if (!Started(program, notes)) {
         return notes.Outcome();
     }
     std::vector<std::unique_ptr<TestWindow>> windows;
@@ -139,7 +144,7 @@ CheckOutcome CheckCloseEnds(const char* exe, const AfterTheEnd& afterEachEnd) {
     CheckNotes notes;
     for (const auto& way : ways) {
         ProgramUnderTest program(exe);
-        if (!notes.Expect(program.Start() && program.WaitForWindow(), "the program did not show its window")) break;
+        if (!Started(program, notes)) break;
         // A history to copy, and the user's own text on the clipboard.
         TestWindow window("关闭之前");
         if (!notes.Expect(window.Activate() && program.WaitForLabelsShowing(window.Handle(), "关闭之前"),
@@ -172,7 +177,7 @@ const char* const kBusyNotice = "剪贴板正被其他程序占用，信息未�
 CheckOutcome CheckBusyClipboard(const char* exe, const AfterTheEnd& afterTheEnd) {
     CheckNotes notes;
     ProgramUnderTest program(exe);
-    if (!notes.Expect(program.Start() && program.WaitForWindow(), "the program did not show its window")) {
+    if (!Started(program, notes)) {
         return notes.Outcome();
     }
     std::vector<std::unique_ptr<TestWindow>> windows;
@@ -418,7 +423,7 @@ CheckOutcome HoldTheButtonThenRelease(ProgramUnderTest& program, HWND user) {
 CheckOutcome CheckNoActivation(const char* exe) {
     CheckNotes notes;
     ProgramUnderTest program(exe);
-    if (!notes.Expect(program.Start() && program.WaitForWindow(), "the program did not show its window")) {
+    if (!Started(program, notes)) {
         return notes.Outcome();
     }
     TestWindow user("用户的窗口");
@@ -521,7 +526,7 @@ CheckOutcome CheckLaidOutAt(const ProgramUnderTest& program, int dpi, long fontH
 CheckOutcome CheckWindowAtThisScaling(const char* exe) {
     CheckNotes notes;
     ProgramUnderTest program(exe);
-    if (!notes.Expect(program.Start() && program.WaitForWindow(), "the program did not show its window")) {
+    if (!Started(program, notes)) {
         return notes.Outcome();
     }
     // The window's own DPI where the system keeps one (Windows 10 1607 and
@@ -662,7 +667,7 @@ HWND ChildOfAnotherProcess(HWND frame) {
 CheckOutcome CheckStoreApp(const char* exe) {
     CheckNotes notes;
     ProgramUnderTest program(exe);
-    if (!notes.Expect(program.Start() && program.WaitForWindow(), "the program did not show its window")) {
+    if (!Started(program, notes)) {
         return notes.Outcome();
     }
     // Only where the system knows the address: elsewhere opening it could
